@@ -1,0 +1,55 @@
+#pragma once
+// Code.lst: kind byte 5 + FolderCode for each configured folder, kind 6 + a
+// body of the same layout (kept, never listed), any other byte skipped.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/folder_code.h"
+
+namespace quill {
+
+constexpr std::uint8_t kKindFolder = 5;
+constexpr std::uint8_t kKindKept = 6;
+
+std::string CodeFilePath(const std::string& programDirectory);     // .../Code.lst
+std::string CodeScratchPath(const std::string& programDirectory);  // .../Code.tmp
+
+// Folder paths compared as the lookups do: lower-cased, with a trailing "/"
+// appended to both sides where missing.
+bool SameFolder(const std::string& a, const std::string& b);
+
+// Paths of the kind-5 records in file order (empty for none). A missing file
+// is created empty. A truncated or damaged body raises ReadError.
+std::vector<std::string> ReadFolderList(const std::string& programDirectory);
+// 1-based offset of the body of the first kind-5 record for folder; 0 for none.
+std::int32_t FindFolderCode(const std::string& programDirectory, const std::string& folder);
+// The record for folder; InvalidArgument when there is none.
+FolderCode ReadFolderCode(const std::string& programDirectory, const std::string& folder);
+// The items of any list of texts, in order (empty for an empty list).
+std::vector<std::string> ListToArray(const std::vector<std::string>& list);
+
+// Appends kind byte 5 and the record at the end of Code.lst (adding a folder).
+void AppendFolderCode(const std::string& programDirectory, const FolderCode& record,
+                      CodeForm form = CodeForm::Current);
+
+// The one rewrite of Code.lst: reads it in readForm, keeps every kind-5
+// record for which keep() is true (re-encoded in the current form), carries
+// every kind-6 entry over unchanged, drops stray bytes, appends the records of
+// append at the end, and replaces Code.lst atomically through Code.tmp. Any
+// failure raises and leaves Code.lst as it was.
+struct CodeRewrite {
+  std::function<bool(const FolderCode&)> keep = [](const FolderCode&) { return true; };
+  std::vector<FolderCode> append;
+  CodeForm readForm = CodeForm::Current;
+};
+void RewriteCodeFile(const std::string& programDirectory, const CodeRewrite& rewrite);
+
+// Removes every record of folder (the editor's removal).
+void RemoveFolderCode(const std::string& programDirectory, const std::string& folder);
+// Drops every record of record.path and appends record last (the editor's save).
+void SaveFolderCode(const std::string& programDirectory, const FolderCode& record);
+
+}  // namespace quill

@@ -1,0 +1,69 @@
+#pragma once
+// The daily run log, program directory + "/YYYY／MM／DD.QS": kind bytes and
+// records in the packed encoding, appended run after run.
+#include <cstdint>
+#include <string>
+
+#include "platform/packed_record.h"
+
+namespace quill {
+
+constexpr std::uint8_t kLogRun = 1;
+constexpr std::uint8_t kLogFolder = 3;
+constexpr std::uint8_t kLogFile = 4;
+constexpr std::uint8_t kLogStart = 7;
+constexpr std::uint8_t kLogSubfolder = 8;
+
+constexpr std::uint8_t kStatusDone = 1;
+constexpr std::uint8_t kStatusNotDone = 2;
+constexpr std::uint8_t kStatusProtected = 3;
+constexpr std::uint8_t kStatusError = 128;
+
+struct RunRecord {
+  double startTime = 0;
+  std::int32_t filesExamined = 0, bytesExamined = 0, filesDeleted = 0, bytesDeleted = 0;
+  std::int32_t foldersFound = 0, foldersRemoved = 0;
+  std::uint8_t status = 0;
+  std::string message;
+};
+
+struct FolderRecord {
+  std::string folder;
+  std::int16_t subfolderFiles = 0, deleteSubfolders = 0, ignoreUserProtection = 0,
+               ignoreSystemProtection = 0;
+  std::int32_t filesExamined = 0, filesDeleted = 0, foldersFound = 0, foldersRemoved = 0;
+  std::uint8_t status = 0;
+  std::string message;
+};
+
+struct FileRecord {
+  std::string fileName, directory, folder;
+  std::int32_t size = 0;
+  double modified = 0;
+  std::uint8_t status = 0;
+  std::string message;
+};
+
+struct SubfolderRecord {
+  std::string path, folder;
+  std::uint8_t status = 0;
+  std::string message;
+};
+
+void Encode(PackedWriter& out, const RunRecord& r);
+void Encode(PackedWriter& out, const FolderRecord& r);
+void Encode(PackedWriter& out, const FileRecord& r);
+void Encode(PackedWriter& out, const SubfolderRecord& r);
+RunRecord DecodeRunRecord(PackedReader& in);
+FolderRecord DecodeFolderRecord(PackedReader& in);
+FileRecord DecodeFileRecord(PackedReader& in);
+SubfolderRecord DecodeSubfolderRecord(PackedReader& in);
+
+// "2026／12／20.QS" for the local date of the OLE date.
+std::string LogFileName(double oleDate);
+
+// Sizes and byte totals are stored in 32 bits: clamp instead of overflowing.
+std::int32_t ClampToInt32(std::int64_t value);
+void AddClamped(std::int32_t& total, std::int64_t amount);
+
+}  // namespace quill

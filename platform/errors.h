@@ -1,0 +1,47 @@
+#pragma once
+// Errors of the system: raised, never returned, and caught per unit of work
+// (an instruction's folder, a file, a run). Their texts are what logs and
+// message boxes show.
+#include <stdexcept>
+#include <string>
+
+namespace quill {
+
+enum class ErrorKind {
+  OutOfRange,       // a list number below 1, more than ten argument fields
+  InvalidArgument,  // a quoted field without two quotes, a vanished file, ...
+  Overflow,         // a number outside 32 bits, more than 255 commas
+  ReadError,        // a read past the end of a packed file or a damaged count
+  Platform,         // a failed system call; the text is strerror's
+  TextTooLong,      // a String of more than 65,535 bytes
+  Settings,         // the settings store cannot be opened or used
+};
+
+class QuillError : public std::runtime_error {
+ public:
+  QuillError(ErrorKind kind, const std::string& text, int errnum = 0)
+      : std::runtime_error(text), kind_(kind), errnum_(errnum) {}
+  ErrorKind kind() const noexcept { return kind_; }
+  int errnum() const noexcept { return errnum_; }
+
+ private:
+  ErrorKind kind_;
+  int errnum_;
+};
+
+// The platform's descriptive text of an errno value, in the user's locale.
+std::string ErrorText(int errnum);
+
+[[noreturn]] void ThrowOutOfRange();
+[[noreturn]] void ThrowInvalidArgument();
+[[noreturn]] void ThrowOverflow();
+[[noreturn]] void ThrowReadError();
+// errnum is an errno value; the text is ErrorText(errnum).
+[[noreturn]] void ThrowPlatformError(int errnum);
+[[noreturn]] void ThrowTextTooLong(std::size_t length);
+
+// "End the program at once": no later start-up step runs, no window opens,
+// nothing further is written. Each program's entry turns it into an exit.
+struct EndProgram {};
+
+}  // namespace quill

@@ -1,0 +1,131 @@
+#include "platform/file_system.h"
+
+#include <cerrno>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/errors.h"
+
+namespace quill {
+
+int FileSystem::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags | O_CLOEXEC, mode); }
+int FileSystem::OpenAt(int dirfd, const char* name, int flags, mode_t mode) {
+  return ::openat(dirfd, name, flags | O_CLOEXEC, mode);
+}
+ssize_t FileSystem::Read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
+ssize_t FileSystem::Write(int fd, const void* buf, size_t count) { return ::write(fd, buf, count); }
+ssize_t FileSystem::PRead(int fd, void* buf, size_t count, off_t offset) { return ::pread(fd, buf, count, offset); }
+ssize_t FileSystem::PWrite(int fd, const void* buf, size_t count, off_t offset) {
+  return ::pwrite(fd, buf, count, offset);
+}
+off_t FileSystem::LSeek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
+int FileSystem::Fsync(int fd) { return ::fsync(fd); }
+int FileSystem::Close(int fd) { return ::close(fd); }
+int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileSystem::Unlink(const char* path) { return ::unlink(path); }
+int FileSystem::UnlinkAt(int dirfd, const char* name, int flags) { return ::unlinkat(dirfd, name, flags); }
+int FileSystem::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
+int FileSystem::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int FileSystem::FstatAt(int dirfd, const char* name, struct stat* st, int flags) {
+  return ::fstatat(dirfd, name, st, flags);
+}
+int FileSystem::Flock(int fd, int operation) {
+  int r;
+  do r = ::flock(fd, operation); while (r < 0 && errno == EINTR);
+  return r;
+}
+int FileSystem::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int FileSystem::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+DIR* FileSystem::FdOpenDir(int fd) { return ::fdopendir(fd); }
+struct dirent* FileSystem::ReadDir(DIR* dir) { return ::readdir(dir); }
+int FileSystem::CloseDir(DIR* dir) { return ::closedir(dir); }
+
+namespace {
+FileSystem g_real;
+FileSystem* g_fs = &g_real;
+}  // namespace
+
+FileSystem& fs() { return *g_fs; }
+void SetFileSystem(FileSystem* f) { g_fs = f ? f : &g_real; }
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) fs().Close(fd_);
+    fd_ = other.Release();
+  }
+  return *this;
+}
+Fd::~Fd() {
+  if (fd_ >= 0) fs().Close(fd_);
+}
+void Fd::Close() {
+  int f = Release();
+  if (f >= 0 && fs().Close(f) < 0) ThrowPlatformError(errno);
+}
+
+Fd OpenOrThrow(const std::string& path, int flags, mode_t mode) {
+  int fd = fs().Open(path.c_str(), flags, mode);
+  if (fd < 0) ThrowPlatformError(errno);
+  return Fd(fd);
+}
+
+std::string ReadAll(int fd) {
+  std::string out;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = fs().Read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowPlatformError(errno);
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  Fd fd = OpenOrThrow(path, O_RDONLY);
+  std::string bytes = ReadAll(fd.get());
+  fd.Close();
+  return bytes;
+}
+
+std::string ReadFileCreatingIt(const std::string& path) {
+  Fd fd = OpenOrThrow(path, O_RDWR | O_CREAT, 0644);
+  std::string bytes = ReadAll(fd.get());
+  fd.Close();
+  return bytes;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = fs().Write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowPlatformError(errno);
+    }
+    if (n == 0) ThrowPlatformError(EIO);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void ReplaceFileAtomically(const std::string& path, const std::string& scratchPath,
+                           const std::string& bytes) {
+  fs().Unlink(scratchPath.c_str());  // a leftover of an earlier failure; absence is fine
+  {
+    Fd tmp = OpenOrThrow(scratchPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    WriteAll(tmp.get(), bytes);
+    if (fs().Fsync(tmp.get()) < 0) ThrowPlatformError(errno);
+    tmp.Close();
+  }
+  if (fs().Rename(scratchPath.c_str(), path.c_str()) < 0) ThrowPlatformError(errno);
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  Fd dirFd = OpenOrThrow(dir, O_RDONLY | O_DIRECTORY);
+  if (fs().Fsync(dirFd.get()) < 0) ThrowPlatformError(errno);
+  dirFd.Close();
+}
+
+}  // namespace quill

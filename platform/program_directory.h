@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace quill {
+
+// The directory that holds the running executable (/proc/self/exe), without a
+// trailing "/" except for "/" itself. Only the programs' entries call this;
+// the core is always handed its program directory.
+std::string ProgramDirectory();
+
+// dir + "/" + name ("/" + name for the root).
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+}  // namespace quill

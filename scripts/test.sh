@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Command (2): set up, build and run the whole test suite (no display needed).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build --output-on-failure -j"$(nproc)" ${CTEST_ARGS:-}

@@ -1,0 +1,54 @@
+#pragma once
+// The per-user settings store: application -> section -> key -> value, all
+// text, names compared without regard to case. One SQLite database with one
+// table that other tools read and seed directly:
+//   settings(application, section, key, value), key '' is the version key.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+namespace quill {
+
+// The version key: the one-character NUL name, stored as the empty key.
+inline const std::string kVersionKey(1, '\0');
+constexpr int kCurrentVersion = 210;
+
+using SettingPairs = std::vector<std::pair<std::string, std::string>>;
+
+class SettingsStore {
+ public:
+  // $XDG_CONFIG_HOME/quillsweep/settings.sqlite3 (~/.config/... when unset).
+  static std::string DefaultPath();
+
+  // Opens (creating the folder and database when missing) with WAL and a busy
+  // timeout. A file that is not a usable database raises a Settings error
+  // with a clear text; the file is left as it was.
+  explicit SettingsStore(const std::string& path);
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  std::string ReadSetting(const std::string& application, const std::string& section,
+                          const std::string& key, const std::string& defaultValue);
+  void WriteSetting(const std::string& application, const std::string& section,
+                    const std::string& key, const std::string& value);
+  // In the order keys were first created; nullopt for a missing or empty section.
+  std::optional<SettingPairs> ReadSection(const std::string& application, const std::string& section);
+  void RemoveSection(const std::string& application, const std::string& section);
+  void RemoveApplication(const std::string& application);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  sqlite3* db_ = nullptr;
+};
+
+// A stored number read as a 32-bit integer: nullopt when the text is not a
+// decimal integer (with optional sign and surrounding blanks) or does not fit.
+std::optional<int> ParseStoredInt(const std::string& text);
+
+}  // namespace quill
