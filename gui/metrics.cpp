@@ -1,0 +1,31 @@
+#include "gui/metrics.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+namespace quill::gui {
+
+int TwipsToPixelsAt(int twips, double logicalDpi) {
+  return static_cast<int>(std::lround(twips * logicalDpi / 1440.0));
+}
+
+int TwipsToPixels(int twips, const QWidget* widget) {
+  QScreen* screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
+  double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+  return TwipsToPixelsAt(twips, dpi > 0 ? dpi : 96.0);
+}
+
+QFont JapaneseFont(const QString& name, int pointSize) {
+  // A "P" in the name marks the proportional face; the others are fixed pitch.
+  bool proportional = name.contains(QChar(0xFF30)) || name.contains(QLatin1Char('P'));
+  QFont font;
+  font.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+                    proportional ? QStringLiteral("Sans Serif") : QStringLiteral("Monospace")});
+  font.setStyleHint(proportional ? QFont::SansSerif : QFont::Monospace);
+  font.setPointSize(pointSize);
+  return font;
+}
+
+}  // namespace quill::gui

@@ -1,0 +1,44 @@
+#include "gui/qt_interaction.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace quill::gui {
+namespace {
+
+QString FromBytes(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+std::string ToBytes(const QString& text) { return text.toUtf8().toStdString(); }
+
+}  // namespace
+
+void QtInteraction::ShowMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, title_, FromBytes(text), QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+bool QtInteraction::AskYesNo(const std::string& text, MessageIcon icon) {
+  QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon, title_,
+                  FromBytes(text), QMessageBox::Yes | QMessageBox::No, parent_);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::string QtInteraction::InputBox(const std::string& prompt, const std::string& defaultText) {
+  bool ok = false;
+  QString answer = QInputDialog::getText(parent_, title_, FromBytes(prompt), QLineEdit::Normal,
+                                         FromBytes(defaultText), &ok);
+  return ok ? ToBytes(answer) : std::string();
+}
+
+std::string QtInteraction::PickFolder() {
+  return FolderFromDialog(QFileDialog::getExistingDirectory(parent_, QStringLiteral("フォルダを選択してください")));
+}
+
+std::string FolderFromDialog(const QString& chosen) {
+  if (chosen.isEmpty()) return NoFolderPicked();
+  std::string path = ToBytes(chosen);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace quill::gui

@@ -1,0 +1,34 @@
+#pragma once
+// The user interaction of a windowed program: modal Qt dialogs titled with
+// the program's title.
+#include <QString>
+
+#include "platform/interaction.h"
+
+class QWidget;
+
+namespace quill::gui {
+
+class QtInteraction : public Interaction {
+ public:
+  explicit QtInteraction(QString title, QWidget* parent = nullptr) : title_(std::move(title)), parent_(parent) {}
+
+  void ShowMessage(const std::string& text) override;
+  bool AskYesNo(const std::string& text, MessageIcon icon = MessageIcon::None) override;
+  std::string InputBox(const std::string& prompt, const std::string& defaultText) override;
+  std::string PickFolder() override;
+
+  // Dialogs opened later are centred on this window.
+  void SetParent(QWidget* parent) { parent_ = parent; }
+  const QString& title() const { return title_; }
+
+ private:
+  QString title_;
+  QWidget* parent_;
+};
+
+// The chosen folder as the core wants it: no trailing "/" except for "/",
+// the no-folder value for an empty (cancelled) choice.
+std::string FolderFromDialog(const QString& chosen);
+
+}  // namespace quill::gui
