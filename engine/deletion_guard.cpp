@@ -1,0 +1,54 @@
+#include "engine/deletion_guard.h"
+
+#include "engine/pattern_match.h"
+#include "engine/working_list.h"
+#include "platform/file_listing.h"
+#include "settings/platform_helpers.h"
+#include "settings/settings_store.h"
+
+namespace quill {
+
+const std::array<std::string_view, 10> kBuiltInPatterns{
+    "*.vbx", "*.ocx", "*.cpl", "*.vxd", "*.sys", "*.reg", "*.drv", "*.dll", "*.com", "*.exe",
+};
+
+std::vector<std::string> BuildProtectedList(SettingsStore& store, bool includeUser, bool includeSystem,
+                                            WorkingList* rows) {
+  std::vector<std::string> patterns;
+  // Read anew at every call, so a change made in the editor applies to the next folder.
+  if (includeUser) {
+    if (auto pairs = store.ReadSection("Quillsweep", "NonFilenames"))
+      for (auto& pair : *pairs) patterns.push_back(std::move(pair.first));
+  }
+  if (includeSystem) patterns.insert(patterns.end(), kBuiltInPatterns.begin(), kBuiltInPatterns.end());
+
+  if (rows) {
+    // The filter form compares whole rows, lower-cased, with the patterns as
+    // they are: a capitalised user pattern removes no row here.
+    rows->RemoveIf([&](const std::string& row) {
+      const std::string lowered = AsciiLower(row);
+      for (const std::string& pattern : patterns)
+        if (PatternMatch(lowered, pattern)) return true;
+      return false;
+    });
+  }
+  return patterns;
+}
+
+bool IsProtected(const std::string& path, const ProtectedList& patterns) {
+  if (!patterns) return false;
+  const std::string name = AsciiLower(FileNamePart(path));
+  for (const std::string& pattern : *patterns)
+    if (PatternMatch(name, AsciiLower(pattern))) return true;
+  return false;
+}
+
+ProtectedList ChooseProtection(SettingsStore& store, std::int16_t ignoreUserProtection,
+                               std::int16_t ignoreSystemProtection) {
+  if ((ignoreUserProtection & ignoreSystemProtection) != 0) return std::nullopt;
+  if (ignoreUserProtection != 0) return BuildProtectedList(store, false, true);
+  if (ignoreSystemProtection != 0) return BuildProtectedList(store, true, false);
+  return BuildProtectedList(store, true, true);
+}
+
+}  // namespace quill
