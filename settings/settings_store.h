@@ -3,6 +3,7 @@
 // text, names compared without regard to case. One SQLite database with one
 // table that other tools read and seed directly:
 //   settings(application, section, key, value), key '' is the version key.
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,6 +40,10 @@ class SettingsStore {
   std::optional<SettingPairs> ReadSection(const std::string& application, const std::string& section);
   void RemoveSection(const std::string& application, const std::string& section);
   void RemoveApplication(const std::string& application);
+  // Runs work (reads and writes of this store) as one BEGIN IMMEDIATE
+  // transaction, so that a read-modify-write loses no concurrent update.
+  // Rolled back when work throws.
+  void InTransaction(const std::function<void()>& work);
 
   const std::string& path() const { return path_; }
 
