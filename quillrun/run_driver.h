@@ -1,0 +1,50 @@
+#pragma once
+// The run of the deleter: start-up steps, placement, the countdown, then
+// every configured folder in case-insensitive order, logged in the log of
+// the day and closed by the run's record.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "settings/app_context.h"
+
+namespace quill {
+
+class RunDisplay;
+class RunWindow;
+class SettingsStore;
+
+// The window's settings as the run uses them.
+struct Placement {
+  double leftPercent;   // 0..100
+  double topPercent;    // 0..100
+  std::int32_t waitSeconds;  // 0..120; 0 means no countdown
+};
+// "Left" (4), "Top" (6), "WaitTime" (0) of section "System". A text that is
+// not a number gives the default; a number outside the range is clamped.
+// Left and Top may be fractional; WaitTime must be a whole number.
+Placement ReadPlacement(SettingsStore& store);
+
+// A decimal number with optional sign and surrounding blanks; nullopt otherwise.
+std::optional<double> ParsePercent(const std::string& text);
+
+enum class CountdownEnd { Elapsed, Skipped };
+
+// Counts seconds down to 1 on the window, each second lasting just over 1000
+// ticks of quill::clock() (taken modulo 2^32), waiting in the window's event
+// loop. "待機中止" (button 1) ends it at once; "処理中止" (button 2) throws
+// EndProgram.
+CountdownEnd RunCountdown(std::int32_t seconds, RunWindow& window);
+
+// The run proper: opens the log of the day (a failure is shown through
+// ctx.ui and throws EndProgram, with nothing written), writes the start
+// marker, processes every folder of Code.lst and writes the closing record
+// with status 1, or 128 and the error's text when an error broke the run off.
+void RunFolders(AppContext& ctx, RunDisplay& display);
+
+// The whole program after the window exists: RunStartupSteps, placement,
+// countdown, RunFolders. Returns when the run has ended; EndProgram passes
+// through for the caller to exit.
+void RunQuillrun(AppContext& ctx, RunWindow& window);
+
+}  // namespace quill

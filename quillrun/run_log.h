@@ -1,0 +1,37 @@
+#pragma once
+// The log of the day, opened once per run for appending. Each entry (kind
+// byte and body) goes out in one write call: fewer system calls per file.
+#include <string>
+
+#include "engine/log_records.h"
+#include "platform/file_system.h"
+
+namespace quill {
+
+class RunLog {
+ public:
+  // Opens program directory + "/" + LogFileName(now) with O_WRONLY | O_CREAT |
+  // O_APPEND. Raises the platform error when it cannot be opened.
+  static RunLog Open(const std::string& programDirectory, double now);
+
+  const std::string& path() const { return path_; }
+
+  // Each raises the platform error of a failed write.
+  void WriteStart();
+  void Write(const RunRecord& record);
+  void Write(const FolderRecord& record);
+  void Write(const FileRecord& record);
+  void Write(const SubfolderRecord& record);
+  void Close();
+
+ private:
+  RunLog(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+  template <typename Record>
+  void WriteEntry(std::uint8_t kind, const Record& record);
+
+  std::string path_;
+  Fd fd_;
+  PackedWriter buffer_;  // reused so that a long run does not allocate per entry
+};
+
+}  // namespace quill
