@@ -39,6 +39,7 @@ int FileSystem::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode
 DIR* FileSystem::FdOpenDir(int fd) { return ::fdopendir(fd); }
 struct dirent* FileSystem::ReadDir(DIR* dir) { return ::readdir(dir); }
 int FileSystem::CloseDir(DIR* dir) { return ::closedir(dir); }
+ssize_t FileSystem::ReadLink(const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); }
 
 namespace {
 FileSystem g_real;
@@ -114,13 +115,19 @@ void WriteAll(int fd, const std::string& bytes) {
 void ReplaceFileAtomically(const std::string& path, const std::string& scratchPath,
                            const std::string& bytes) {
   fs().Unlink(scratchPath.c_str());  // a leftover of an earlier failure; absence is fine
-  {
+  try {
     Fd tmp = OpenOrThrow(scratchPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     WriteAll(tmp.get(), bytes);
     if (fs().Fsync(tmp.get()) < 0) ThrowPlatformError(errno);
     tmp.Close();
+    if (fs().Rename(scratchPath.c_str(), path.c_str()) < 0) ThrowPlatformError(errno);
+  } catch (...) {
+    // The old file is untouched; do not leave a half-written scratch file behind.
+    const int saved = errno;
+    fs().Unlink(scratchPath.c_str());
+    errno = saved;
+    throw;
   }
-  if (fs().Rename(scratchPath.c_str(), path.c_str()) < 0) ThrowPlatformError(errno);
   const auto slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   Fd dirFd = OpenOrThrow(dir, O_RDONLY | O_DIRECTORY);

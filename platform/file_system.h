@@ -43,6 +43,7 @@ class FileSystem {
   // nullptr at the end (errno unchanged) or on failure (errno set).
   virtual struct dirent* ReadDir(DIR* dir);
   virtual int CloseDir(DIR* dir);
+  virtual ssize_t ReadLink(const char* path, char* buf, size_t size);
 };
 
 FileSystem& fs();
@@ -80,8 +81,9 @@ std::string ReadFileCreatingIt(const std::string& path);
 
 // Replaces path by bytes atomically: writes scratchPath completely, fsyncs it,
 // renames it over path, fsyncs the directory. A failure before the rename
-// leaves path as it was and raises the platform error. A leftover scratch file
-// from an earlier failure is replaced.
+// leaves path as it was, removes the scratch file and raises the platform
+// error; a failure after it (the directory's fsync) raises too, with path
+// already new. A leftover scratch file from an earlier failure is replaced.
 void ReplaceFileAtomically(const std::string& path, const std::string& scratchPath,
                            const std::string& bytes);
 

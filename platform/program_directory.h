@@ -8,7 +8,7 @@ namespace quill {
 // the core is always handed its program directory.
 std::string ProgramDirectory();
 
-// dir + "/" + name ("/" + name for the root).
+// dir + "/" + name; a dir that already ends in "/" (the root) gets no second one.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
 }  // namespace quill

@@ -1,0 +1,239 @@
+#include "platform/file_listing.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+#include "platform/ole_date.h"
+
+namespace quill {
+
+namespace {
+
+char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
+
+// "." and ".." carry the directory bit only, as the original platform reports them.
+bool IsHiddenName(std::string_view name) { return !name.empty() && name[0] == '.' && !IsDotOrDotDot(name); }
+
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+// Length of the character starting at name[i]: one UTF-8 sequence, or one byte
+// when the bytes do not form one, so "?" stands for one character of a name.
+std::size_t CharLength(std::string_view name, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(name[i]);
+  std::size_t want = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+  if (want == 1 || i + want > name.size()) return 1;
+  for (std::size_t k = 1; k < want; ++k)
+    if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return 1;
+  return want;
+}
+
+// "*" any run, "?" one character, everything else itself without regard to ASCII case.
+bool GlobMatch(std::string_view name, std::string_view pattern) {
+  std::size_t n = 0, p = 0;
+  std::size_t starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      n += CharLength(name, n);
+    } else if (p < pattern.size() && LowerChar(pattern[p]) == LowerChar(name[n])) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      // Let the last "*" swallow one more character and try again from there.
+      p = starP + 1;
+      starN += CharLength(name, starN);
+      n = starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// Splits a listing spec into its folder and its last component.
+void SplitSpec(const std::string& spec, std::string& folder, std::string& pattern) {
+  const auto slash = spec.rfind('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    pattern = spec;
+  } else {
+    folder = slash == 0 ? "/" : spec.substr(0, slash);
+    pattern = spec.substr(slash + 1);
+  }
+}
+
+bool IsRootFolder(const std::string& folder) {
+  return !folder.empty() && folder.find_first_not_of('/') == std::string::npos;
+}
+
+// Reads every entry of an open directory through the seam, calling visit(entry)
+// for each except "." and "..". Takes over fd. Raises when reading fails midway.
+template <typename Visit>
+void ForEachEntry(int fd, Visit visit) {
+  DIR* dir = fs().FdOpenDir(fd);
+  if (!dir) {
+    const int err = errno;
+    fs().Close(fd);
+    ThrowPlatformError(err);
+  }
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = fs().ReadDir(dir);
+    if (!entry) {
+      const int err = errno;
+      fs().CloseDir(dir);
+      if (err != 0) ThrowPlatformError(err);
+      return;
+    }
+    if (IsDotOrDotDot(entry->d_name)) continue;
+    try {
+      visit(*entry);
+    } catch (...) {
+      fs().CloseDir(dir);
+      throw;
+    }
+  }
+}
+
+// Whether an entry is a directory (and not a link): d_type when the file system
+// gives it, one fstatat without following otherwise. A vanished entry is no
+// directory; *gone tells the caller so.
+bool EntryIsDirectory(int dirFd, const struct dirent& entry, bool* gone = nullptr) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+  struct stat st;
+  if (fs().FstatAt(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) < 0) {
+    if (gone) *gone = true;
+    return false;
+  }
+  return S_ISDIR(st.st_mode);
+}
+
+void SortNames(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NameLess(a, b); });
+}
+
+std::vector<std::string> ListOne(const std::string& spec, const std::string& name, ListingFilter filter) {
+  struct stat st;
+  if (fs().Lstat(spec.c_str(), &st) < 0) return {};
+  if (S_ISDIR(st.st_mode) && !filter.directories) return {};
+  if (IsHiddenName(name) && !filter.hidden) return {};
+  return {name};
+}
+
+}  // namespace
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerChar(c);
+  return out;
+}
+
+bool NameLess(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(LowerChar(a[i]));
+    const auto y = static_cast<unsigned char>(LowerChar(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  // Names equal but for case ("A.txt", "a.txt") still get one fixed order.
+  return a < b;
+}
+
+bool WildcardNameMatch(std::string_view name, std::string_view pattern) {
+  if (GlobMatch(name, pattern)) return true;
+  // A trailing ".*" also matches a name without a dot, so "*.*" matches everything.
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos)
+    return GlobMatch(name, pattern.substr(0, pattern.size() - 2));
+  return false;
+}
+
+std::vector<std::string> ListMatching(const std::string& spec, ListingFilter filter) {
+  if (spec.empty()) return {};
+  std::string folder, pattern;
+  SplitSpec(spec, folder, pattern);
+  if (pattern.empty()) pattern = "*";
+  // A plain name is one lookup, never a scan: callers test files one by one.
+  if (!HasWildcard(pattern)) return ListOne(spec, pattern, filter);
+
+  const int fd = fs().Open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return {};
+  std::vector<std::string> names;
+  ForEachEntry(fd, [&](const struct dirent& entry) {
+    std::string_view name(entry.d_name);
+    if (IsHiddenName(name) && !filter.hidden) return;
+    if (!WildcardNameMatch(name, pattern)) return;
+    if (!filter.directories) {
+      bool gone = false;
+      if (EntryIsDirectory(fd, entry, &gone) || gone) return;
+    }
+    names.emplace_back(name);
+  });
+  SortNames(names);
+  if (filter.directories && !IsRootFolder(folder)) {
+    std::vector<std::string> dots;
+    for (const char* dot : {".", ".."})
+      if (WildcardNameMatch(dot, pattern)) dots.emplace_back(dot);
+    names.insert(names.begin(), dots.begin(), dots.end());
+  }
+  return names;
+}
+
+std::vector<DirectoryEntry> SearchDirectory(const std::string& folder) {
+  if (folder.empty()) return {};
+  const int fd = fs().Open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return {};
+  struct stat self;
+  if (fs().Fstat(fd, &self) < 0) {
+    fs().Close(fd);
+    return {};
+  }
+  std::vector<DirectoryEntry> entries;
+  ForEachEntry(fd, [&](const struct dirent& entry) {
+    DirectoryEntry e{entry.d_name, false, false};
+    // Only directories need a stat: their device tells a mount point.
+    if (entry.d_type == DT_DIR || entry.d_type == DT_UNKNOWN) {
+      struct stat st;
+      if (fs().FstatAt(fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) < 0) return;  // vanished
+      e.isDirectory = S_ISDIR(st.st_mode);
+      e.isOtherFileSystem = e.isDirectory && st.st_dev != self.st_dev;
+    }
+    entries.push_back(std::move(e));
+  });
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return NameLess(a.name, b.name); });
+  if (!IsRootFolder(folder)) {
+    entries.insert(entries.begin(), {DirectoryEntry{".", true, false}, DirectoryEntry{"..", true, false}});
+  }
+  return entries;
+}
+
+FileFacts GetFileFacts(const std::string& path) {
+  struct stat st;
+  if (fs().Lstat(path.c_str(), &st) < 0) ThrowPlatformError(errno);
+  std::string_view name(path);
+  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+  const auto slash = name.rfind('/');
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+
+  FileFacts facts{};
+  facts.length = static_cast<std::int64_t>(st.st_size);
+  facts.modified = OleDateFromTime(st.st_mtim.tv_sec);
+  facts.isDirectory = S_ISDIR(st.st_mode);
+  if (!(st.st_mode & S_IWUSR)) facts.attributes |= kAttrReadOnly;
+  if (IsHiddenName(name)) facts.attributes |= kAttrHidden;
+  if (facts.isDirectory) facts.attributes |= kAttrDirectory;
+  return facts;
+}
+
+}  // namespace quill

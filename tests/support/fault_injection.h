@@ -1,0 +1,95 @@
+#pragma once
+// A file system that forwards to the real one, counts every call by kind and
+// makes chosen calls fail with a chosen errno, so a test can first count the
+// calls of an operation and then fail each of them in turn:
+//
+//   FaultInjectingFileSystem faulty;
+//   { ScopedFileSystem use(faulty); Operation(); }
+//   const int calls = faulty.TotalCount();
+//   for (int n = 1; n <= calls; ++n) {
+//     faulty.Reset();
+//     faulty.FailNth(n, EIO);
+//     ScopedFileSystem use(faulty);
+//     ... run Operation() and check what a failure of call n leaves ...
+//   }
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quill::testing {
+
+const char* FsCallName(FsCall call);
+
+class FaultInjectingFileSystem : public FileSystem {
+ public:
+  // Fails the nth call (counted from 1) among the calls of the given kinds;
+  // an empty set counts every call. With sticky, every later call of those
+  // kinds fails too. Several faults may be armed at once.
+  void FailNth(int n, int errnum, std::set<FsCall> kinds = {}, bool sticky = false);
+  void FailNth(FsCall kind, int n, int errnum, bool sticky = false) { FailNth(n, errnum, {kind}, sticky); }
+
+  // Forgets the armed faults and the counts.
+  void Reset();
+
+  int Count(FsCall kind) const;
+  int CountOf(const std::set<FsCall>& kinds) const;
+  int TotalCount() const { return static_cast<int>(calls_.size()); }
+  // Every call made, in order.
+  const std::vector<FsCall>& calls() const { return calls_; }
+  // The calls that were made to fail, in order.
+  const std::vector<FsCall>& failed() const { return failed_; }
+
+  int Open(const char* path, int flags, mode_t mode = 0) override;
+  int OpenAt(int dirfd, const char* name, int flags, mode_t mode = 0) override;
+  ssize_t Read(int fd, void* buf, size_t count) override;
+  ssize_t Write(int fd, const void* buf, size_t count) override;
+  ssize_t PRead(int fd, void* buf, size_t count, off_t offset) override;
+  ssize_t PWrite(int fd, const void* buf, size_t count, off_t offset) override;
+  off_t LSeek(int fd, off_t offset, int whence) override;
+  int Fsync(int fd) override;
+  int Close(int fd) override;
+  int Rename(const char* from, const char* to) override;
+  int Unlink(const char* path) override;
+  int UnlinkAt(int dirfd, const char* name, int flags) override;
+  int Lstat(const char* path, struct stat* st) override;
+  int Fstat(int fd, struct stat* st) override;
+  int FstatAt(int dirfd, const char* name, struct stat* st, int flags) override;
+  int Flock(int fd, int operation) override;
+  int Ftruncate(int fd, off_t length) override;
+  int Mkdir(const char* path, mode_t mode) override;
+  DIR* FdOpenDir(int fd) override;
+  struct dirent* ReadDir(DIR* dir) override;
+  int CloseDir(DIR* dir) override;
+  ssize_t ReadLink(const char* path, char* buf, size_t size) override;
+
+ private:
+  struct Fault {
+    std::set<FsCall> kinds;
+    int n;
+    int errnum;
+    bool sticky;
+    int seen = 0;
+  };
+  // Records the call; returns the errno it must fail with, or 0 to forward it.
+  int Enter(FsCall kind);
+
+  std::vector<Fault> faults_;
+  std::vector<FsCall> calls_;
+  std::vector<FsCall> failed_;
+};
+
+// Installs a file system for the scope and restores the previous one after.
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem& fileSystem) : previous_(&fs()) { SetFileSystem(&fileSystem); }
+  ~ScopedFileSystem() { SetFileSystem(previous_); }
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* previous_;
+};
+
+}  // namespace quill::testing
