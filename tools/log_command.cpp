@@ -1,0 +1,119 @@
+#include "tools/log_command.h"
+
+#include <cerrno>
+#include <optional>
+
+#include "engine/log_reader.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/ole_date.h"
+#include "platform/program_directory.h"
+#include "tools/log_view.h"
+
+namespace quill::logview {
+
+const char* const kUsage =
+    "Usage: quillsweep-log [--dir DIR] [--tsv] [DAY | FILE]\n"
+    "Prints a daily log of Quillrun: each run with its start time and totals, each\n"
+    "folder with its options, counts and status, each file and subfolder.\n"
+    "\n"
+    "  (nothing)   today's log, DIR/YYYY／MM／DD.QS\n"
+    "  DAY         the log of that day, written YYYY-MM-DD (2026-12-20)\n"
+    "  FILE        a log file by its path (any argument that is not a day;\n"
+    "              write ./2026-12-20 for a file of that name)\n"
+    "  --dir DIR   the program directory holding the logs; default: the folder\n"
+    "              of the installed programs, which holds this reader too\n"
+    "  --tsv       tab-separated rows with a header row, for scripts; \\, tab,\n"
+    "              newline and carriage return in texts are written \\\\ \\t \\n \\r\n"
+    "  --help      this text\n"
+    "\n"
+    "Control bytes in names are shown as \\xNN. The log is only read, never written.\n"
+    "Exit status: 0 read completely; 1 the log is torn or damaged (everything\n"
+    "before the damage is printed); 2 bad arguments, or no such log.\n";
+
+namespace {
+
+// Written as a day: YYYY-MM-DD with digits (whether or not the calendar has it).
+bool LooksLikeDay(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+// A day written YYYY-MM-DD that exists in the calendar.
+std::optional<LocalDateTime> ParseDay(const std::string& text) {
+  if (!LooksLikeDay(text)) return std::nullopt;
+  LocalDateTime day{std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)),
+                    std::stoi(text.substr(8, 2)), 12, 0, 0};
+  if (day.month < 1 || day.month > 12 || day.day < 1 || day.day > 31) return std::nullopt;
+  // 2026-02-30 would come back as March: the round trip rejects it.
+  LocalDateTime back = LocalFromOleDate(OleDateFromLocal(day));
+  if (back.year != day.year || back.month != day.month || back.day != day.day) return std::nullopt;
+  return day;
+}
+
+CommandResult Usage(const std::string& problem) {
+  return CommandResult{kExitUsage, "", "quillsweep-log: " + problem + "\n" + kUsage};
+}
+
+}  // namespace
+
+CommandResult RunLogCommand(const std::vector<std::string>& args,
+                            const std::string& programDirectory) {
+  bool tsv = false;
+  std::optional<std::string> dir, target;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (!optionsEnded && a == "--help") return CommandResult{kExitFine, kUsage, ""};
+    if (!optionsEnded && a == "--tsv") {
+      tsv = true;
+    } else if (!optionsEnded && a == "--dir") {
+      if (i + 1 >= args.size()) return Usage("--dir needs a folder");
+      dir = args[++i];
+    } else if (!optionsEnded && a.rfind("--dir=", 0) == 0) {
+      dir = a.substr(6);
+    } else if (!optionsEnded && a == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+      return Usage("unknown option " + a);
+    } else if (target) {
+      return Usage("give one day or one file, not both " + *target + " and " + a);
+    } else {
+      target = a;
+    }
+  }
+  if (dir && dir->empty()) return Usage("--dir needs a folder");
+
+  const std::string folder = dir ? *dir : programDirectory;
+  std::string path, what;
+  if (!target) {
+    path = JoinPath(folder, LogFileName(NowOleDate()));
+    what = "today's log";
+  } else if (auto day = ParseDay(*target)) {
+    path = JoinPath(folder, LogFileName(OleDateFromLocal(*day)));
+    what = "the log of " + *target;
+  } else if (LooksLikeDay(*target)) {
+    return Usage(*target + " is not a day of the calendar");
+  } else {
+    path = *target;
+    what = "the log file";
+  }
+
+  ParsedLog log;
+  try {
+    log = ReadLogFile(path);
+  } catch (const QuillError& e) {
+    std::string text = "quillsweep-log: cannot read " + what + " " + path + ": " + e.what() + "\n";
+    if (e.errnum() == ENOENT && !target) text += "Quillrun has not run today in " + folder + ".\n";
+    return CommandResult{kExitUsage, "", text};
+  }
+  CommandResult result;
+  result.out = tsv ? FormatTsv(log) : FormatText(path, log);
+  result.status = log.damage ? kExitDamaged : kExitFine;
+  return result;
+}
+
+}  // namespace quill::logview

@@ -1,0 +1,25 @@
+#pragma once
+// The command line of quillsweep-log, apart from the process: arguments in,
+// printed text and exit status out, so tests call it directly.
+#include <string>
+#include <vector>
+
+namespace quill::logview {
+
+constexpr int kExitFine = 0;
+constexpr int kExitDamaged = 1;  // printed everything before the damage
+constexpr int kExitUsage = 2;    // bad arguments, or the log is missing or unreadable
+
+struct CommandResult {
+  int status = kExitFine;
+  std::string out, err;
+};
+
+// args excludes the program name. programDirectory is where the logs are
+// looked up unless --dir names another folder.
+CommandResult RunLogCommand(const std::vector<std::string>& args,
+                            const std::string& programDirectory);
+
+extern const char* const kUsage;
+
+}  // namespace quill::logview

@@ -1,0 +1,25 @@
+// quillsweep-log: prints a daily log of Quillrun. Reads only; never writes.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/program_directory.h"
+#include "tools/log_command.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string programDirectory;
+  try {
+    // The reader is installed beside Quillrun (a link to it in bin/ resolves
+    // there through /proc/self/exe), so its own folder holds the logs.
+    programDirectory = quill::ProgramDirectory();
+  } catch (const quill::QuillError&) {
+    programDirectory = ".";
+  }
+  quill::logview::CommandResult result = quill::logview::RunLogCommand(args, programDirectory);
+  std::fwrite(result.out.data(), 1, result.out.size(), stdout);
+  std::fwrite(result.err.data(), 1, result.err.size(), stderr);
+  if (std::fflush(stdout) != 0) return quill::logview::kExitUsage;
+  return result.status;
+}
