@@ -1,0 +1,108 @@
+#include "engine/working_list.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/errors.h"
+
+namespace quill {
+
+namespace {
+
+unsigned char LowerByte(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+// Ascending without regard to ASCII case; entries equal in that sense are
+// "equal", so a stable merge keeps them in their order of arrival.
+bool CaselessLess(const std::string& a, const std::string& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = LowerByte(a[i]);
+    const unsigned char y = LowerByte(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+}  // namespace
+
+void WorkingList::Settle() const {
+  if (pending_.empty()) return;
+  std::stable_sort(pending_.begin(), pending_.end(), CaselessLess);
+  const auto oldSize = static_cast<std::ptrdiff_t>(entries_.size());
+  entries_.insert(entries_.end(), std::make_move_iterator(pending_.begin()),
+                  std::make_move_iterator(pending_.end()));
+  pending_.clear();
+  // Earlier entries precede later equal ones: inplace_merge is stable.
+  std::inplace_merge(entries_.begin(), entries_.begin() + oldSize, entries_.end(), CaselessLess);
+}
+
+std::size_t WorkingList::Count() const { return entries_.size() + pending_.size(); }
+
+const std::string& WorkingList::At(std::size_t k) const {
+  Settle();
+  if (k >= entries_.size()) ThrowOutOfRange();
+  return entries_[k];
+}
+
+void WorkingList::Replace(std::size_t k, std::string text) {
+  Settle();
+  if (k >= entries_.size()) ThrowOutOfRange();
+  entries_[k] = std::move(text);
+}
+
+void WorkingList::Append(std::string text) {
+  if (sorted_) {
+    pending_.push_back(std::move(text));
+  } else {
+    entries_.push_back(std::move(text));
+  }
+}
+
+void WorkingList::Insert(std::size_t k, std::string text) {
+  Settle();
+  if (k > entries_.size()) ThrowOutOfRange();
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(k), std::move(text));
+}
+
+void WorkingList::Remove(std::size_t k) {
+  Settle();
+  if (k >= entries_.size()) ThrowOutOfRange();
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(k));
+}
+
+void WorkingList::Clear() {
+  entries_.clear();
+  pending_.clear();
+}
+
+void WorkingList::RemoveIf(const std::function<bool(const std::string&)>& drop) {
+  Settle();
+  const std::size_t n = entries_.size();
+  std::vector<char> dropped(n, 0);
+  auto compact = [&] {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      if (dropped[r]) continue;
+      if (w != r) entries_[w] = std::move(entries_[r]);
+      ++w;
+    }
+    entries_.resize(w);
+  };
+  try {
+    for (std::size_t i = n; i-- > 0;) dropped[i] = drop(entries_[i]) ? 1 : 0;
+  } catch (...) {
+    compact();
+    throw;
+  }
+  compact();
+}
+
+const std::vector<std::string>& WorkingList::Entries() const {
+  Settle();
+  return entries_;
+}
+
+}  // namespace quill
