@@ -1,0 +1,146 @@
+#include "settings/migration.h"
+
+#include "platform/errors.h"
+#include "platform/file_listing.h"
+#include "platform/interaction.h"
+#include "platform/program_directory.h"
+#include "settings/platform_helpers.h"
+#include "settings/settings_store.h"
+#include "settings/stored_version.h"
+#include "settings/text_chars.h"
+#include "settings/upgrade_files.h"
+
+namespace quill {
+
+namespace {
+
+const char kRefusal[] = "バージョン情報が壊れています。Ombrevaneの情報を受け継ぐことはできません。";
+const char kConfirmation[] =
+    "拙作のOmbrevaneのご使用ありがとうございます。本シリーズはV2.00になるにあたって、２つのソフトへと分割されましたので、設定を分割しなければなりません。分離するとバージョンを書き換えなくてもOmbrevaneは使用できなくなります。"
+    "\r\n\r\n"
+    "また、分離後にコンパイルも自動で行います。"
+    "\r\n\r\n\r\n"
+    "分離 & コンパイルを開始してよろしいですか？";
+const char kAborted[] = "実行を中止しました。";
+const char kStep130[] = "Ombrevane  1.30 --> 1.40 完了";
+const char kStep140[] = "Ombrevane  1.40 --> 1.52 完了";
+const char kDelListQuestion[] =
+    "Ver1.60 になる際にログの形式が大幅に変更されたため、DelList.txtが使用されることは今後ありません。あっても特別に役に立つわけではないので、削除してもよろしいですか？"
+    "\r\n\r\n"
+    "｢ＯＫ｣を押すと、DelList.txt を削除します。";
+const char kStep152[] = "Ombrevane  1.52 --> 1.60 完了";
+const char kStep161[] =
+    "Ver1.61 までの Ombrevane では、日付指定のルーチンが超バグもんでした m(_ _)m　このため、皆様の設定では正しく動くとヤバい場合があるかもしれませんので、一度「参照」などでご確認ください。"
+    "\r\n\r\n"
+    "Ombrevane  1.60 --> 1.65 完了";
+const char kSplitStarts[] = "これより分離を開始します。";
+const char kRecycleBin[] = "Ombrevaneでごみ箱のクリアが設定されていますが、Quillsweepでは安全対策のために全てのファイルを削除することはできません。Halloquistではその機能を備えていません。ごみ箱の定期削除する場合にはその手のツールをお使いいただくようお願いします。";
+const char kOldLogs[] = "Quillsweep&Halloquistt が Ver2.00 になる際にログの形式が変更されたため、各ソフトで読み込めません。エラーになる可能性もあるので削除します。";
+const char kSplitDone[] = "分離は完了しました。このあと各ソフトのコンパイラが起動します。";
+
+// The 1.30 form (*.tmp;*.bak) as one sum of quoted patterns ("*.tmp"+"*.bak";).
+std::string FolderTextFrom130(std::string rest) {
+  std::string out;
+  while (!rest.empty()) {
+    const auto semicolon = rest.find(';');
+    if (semicolon != std::string::npos) {
+      out += "\"" + rest.substr(0, semicolon) + "\"+";
+      rest.erase(0, semicolon + 1);
+    } else {
+      out += "\"" + rest + "\";";
+      rest.clear();
+    }
+  }
+  return out;
+}
+
+// A drive's recycle bin as the predecessor named it (C:/RECYCLED): the key
+// from its third character on.
+bool IsRecycleBin(const std::string& key) {
+  return AsciiLower(std::string_view(key).substr(CharsPrefixLength(key, 2))) == "/recycled";
+}
+
+void Step130To140(AppContext& ctx) {
+  if (auto pairs = ctx.store.ReadSection("Ombrevane", "Folders"))
+    for (const auto& [key, value] : *pairs) ctx.store.WriteSetting("Ombrevane", "Folders", key, FolderTextFrom130(value));
+  // Without a usable temporary folder no entry is added: an empty key would
+  // name the root once compiled.
+  std::string temp = TempFolderPath();
+  if (!temp.empty() && temp.back() == '/') temp.pop_back();
+  if (!temp.empty()) ctx.store.WriteSetting("Ombrevane", "Folders", temp, "\"*.tmp\";");
+  ctx.ui.ShowMessage(kStep130);
+}
+
+void OfferToDeleteDelList(AppContext& ctx) {
+  const std::string path = JoinPath(ctx.programDirectory, "DelList.txt");
+  if (ListMatching(path, ListingFilter{}).empty()) return;
+  if (ctx.ui.AskYesNo(kDelListQuestion)) DeleteOrReport(ctx, path);
+}
+
+void SplitSettings(AppContext& ctx) {
+  ctx.store.WriteSetting("Quillsweep", "System", kVersionKey, "165");
+  ctx.store.WriteSetting("Halloquist", "System", kVersionKey, "165");
+  struct Copy {
+    const char* key;
+    const char* fallback;
+    const char* application;
+  };
+  // The same predecessor key feeds both successors; only the defaults differ.
+  static const Copy kCopies[] = {
+      {"Left", "4", "Quillsweep"},   {"Top", "6", "Quillsweep"},      {"Left", "24", "Halloquist"},
+      {"Top", "6", "Halloquist"},    {"WaitTime", "0", "Quillsweep"}, {"WaitTime", "0", "Halloquist"},
+  };
+  for (const auto& copy : kCopies)
+    ctx.store.WriteSetting(copy.application, "System", copy.key,
+                           ctx.store.ReadSetting("Ombrevane", "System", copy.key, copy.fallback));
+
+  bool binReported = false;
+  if (auto pairs = ctx.store.ReadSection("Ombrevane", "Folders")) {
+    for (const auto& [key, value] : *pairs) {
+      if (IsRecycleBin(key)) {
+        if (!binReported) ctx.ui.ShowMessage(kRecycleBin);
+        binReported = true;
+      } else {
+        ctx.store.WriteSetting("Quillsweep", "Folders", key, value);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool MigratePredecessor(AppContext& ctx) {
+  const std::optional<int> q = ReadStoredVersion(ctx.store, "Quillsweep");
+  const std::optional<int> h = ReadStoredVersion(ctx.store, "Halloquist");
+  const std::optional<int> stored = ReadStoredVersion(ctx.store, "Ombrevane", "Version");
+  // A version text that is no number is damaged: for a successor it still
+  // shows that the successor ran; the predecessor's is refused like a clash.
+  const bool successorRan = !q || *q > 0 || !h || *h > 0;
+  int p = stored.value_or(1);
+  if (!stored || (p > 0 && successorRan)) {
+    ctx.ui.ShowMessage(kRefusal);
+    ctx.store.RemoveApplication("Ombrevane");
+    p = 0;
+  }
+  if (p == 0) return false;
+
+  if (!ctx.ui.AskYesNo(kConfirmation)) {
+    ctx.ui.ShowMessage(kAborted);
+    throw EndProgram{};
+  }
+  if (p <= 130) Step130To140(ctx);
+  if (p <= 140) ctx.ui.ShowMessage(kStep140);
+  if (p <= 152) {
+    OfferToDeleteDelList(ctx);
+    ctx.ui.ShowMessage(kStep152);
+  }
+  if (p <= 161) ctx.ui.ShowMessage(kStep161);
+  ctx.ui.ShowMessage(kSplitStarts);
+  SplitSettings(ctx);
+  ctx.store.RemoveApplication("Ombrevane");
+  DeleteOldLogs(ctx, "????／??／??.log", kOldLogs);
+  ctx.ui.ShowMessage(kSplitDone);
+  return true;
+}
+
+}  // namespace quill

@@ -1,0 +1,102 @@
+#include "settings/upgrade.h"
+
+#include <cerrno>
+
+#include "engine/code_file.h"
+#include "engine/folder_code.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/file_listing.h"
+#include "platform/file_system.h"
+#include "platform/interaction.h"
+#include "platform/program_directory.h"
+#include "settings/folder_text_compiler.h"
+#include "settings/platform_helpers.h"
+#include "settings/settings_store.h"
+#include "settings/stored_version.h"
+#include "settings/upgrade_files.h"
+
+namespace quill {
+
+namespace {
+
+const char kWelcome[] = "新規ご利用ありがとうございます。末永く使ってくださいませ。";
+const char kDamaged[] = "バージョン情報が壊れています。起動できません。";
+const char kRefused[] = "実行を中止します。";
+const char kStepADone[] = "1.65 --> 2.00 完了";
+const char kOldLogs[] =
+    "Quillsweept が Ver2.10 になる際にログの形式が変更されたため、正常に読み込めません。"
+    "エラーになる可能性もあるので削除します。";
+const char kStepBDone[] = "2.00 --> 2.10 完了";
+
+// Step A (1.65 -> 2.00): every folder text becomes a record of the 2.00 form.
+void CompileFolderTexts(AppContext& ctx) {
+  DeleteQuietly(CodeFilePath(ctx.programDirectory));
+  if (auto pairs = ctx.store.ReadSection("Quillsweep", "Folders")) {
+    for (const auto& [key, value] : *pairs) {
+      FolderCode record;
+      record.path = key;
+      record.updated = NowOleDate();
+      for (auto& slot : CompileFolderText(value)) {
+        record.opcodes.push_back(slot.opcode);
+        record.arguments.push_back(std::move(slot.argument));
+      }
+      AppendFolderCode(ctx.programDirectory, record, CodeForm::Version200);
+    }
+  }
+  ctx.store.RemoveSection("Quillsweep", "Folders");
+  ctx.ui.ShowMessage(kStepADone);
+}
+
+// Step B (2.00 -> 2.10): records gain the fourth flag; old daily logs go.
+void ConvertCodeFile(AppContext& ctx) {
+  if (!ListMatching(CodeFilePath(ctx.programDirectory), ListingFilter{}).empty()) {
+    CodeRewrite rewrite;
+    rewrite.readForm = CodeForm::Version200;
+    RewriteCodeFile(ctx.programDirectory, rewrite);
+  }
+  DeleteOldLogs(ctx, "????／??／??.QS", kOldLogs);
+  ctx.ui.ShowMessage(kStepBDone);
+}
+
+}  // namespace
+
+void DeleteOldLogs(AppContext& ctx, const std::string& pattern, const std::string& announcement) {
+  const auto names = ListMatching(JoinPath(ctx.programDirectory, pattern), ListingFilter{});
+  if (names.empty()) return;
+  ctx.ui.ShowMessage(announcement);
+  for (const auto& name : names) DeleteOrReport(ctx, JoinPath(ctx.programDirectory, name));
+}
+
+void DeleteOrReport(AppContext& ctx, const std::string& path) {
+  // Reported and passed over: a file left behind must not stop every later start.
+  if (fs().Unlink(path.c_str()) < 0 && errno != ENOENT)
+    ctx.ui.ShowMessage("「" + path + "」を削除できませんでした。\r\n" + ErrorText(errno));
+}
+
+bool UpgradeSettings(AppContext& ctx) {
+  const std::optional<int> stored = ReadStoredVersion(ctx.store, "Quillsweep");
+  bool converted = false;
+  if (stored == 0) {
+    ctx.ui.ShowMessage(kWelcome);
+  } else if (!stored || *stored < 165) {
+    ctx.ui.ShowMessage(kDamaged);
+    throw EndProgram{};
+  } else if (*stored < kCurrentVersion) {
+    const int v = *stored;
+    if (!ctx.ui.AskYesNo("Ver " + VersionText(v) + " --> " + VersionText(kCurrentVersion) +
+                         "\r\n\r\nコンパイルを開始してよろしいですか。")) {
+      ctx.ui.ShowMessage(kRefused);
+      throw EndProgram{};
+    }
+    if (v <= 166) CompileFolderTexts(ctx);
+    if (v <= 200) ConvertCodeFile(ctx);
+    ctx.ui.ShowMessage("コンパイルは完了しました。いままで Version " + VersionText(v) +
+                       " のご利用ありがとうございました。m(_ _)m");
+    converted = true;
+  }
+  ctx.store.WriteSetting("Quillsweep", "System", kVersionKey, std::to_string(kCurrentVersion));
+  return converted;
+}
+
+}  // namespace quill
