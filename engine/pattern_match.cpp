@@ -51,7 +51,10 @@ std::uint32_t NextChar(std::string_view s, std::size_t& i) {
 }
 
 struct Token {
-  enum Kind { Literal, AnyOne, AnyRun, Digit, Group } kind;
+  enum Kind { Literal, AnyOne, AnyRun, Digit, Group };
+  explicit Token(Kind k) : kind(k) {}
+
+  Kind kind;
   std::uint32_t literal = 0;
   bool negated = false;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;  // inclusive
@@ -81,15 +84,15 @@ std::vector<Token> Parse(std::string_view pattern) {
     const char c = pattern[i];
     if (c == '*') {
       ++i;
-      if (tokens.empty() || tokens.back().kind != Token::AnyRun) tokens.push_back({Token::AnyRun});
+      if (tokens.empty() || tokens.back().kind != Token::AnyRun) tokens.emplace_back(Token::AnyRun);
     } else if (c == '?') {
       ++i;
-      tokens.push_back({Token::AnyOne});
+      tokens.emplace_back(Token::AnyOne);
     } else if (c == '#') {
       ++i;
-      tokens.push_back({Token::Digit});
+      tokens.emplace_back(Token::Digit);
     } else if (c == '[') {
-      Token group{Token::Group};
+      Token group(Token::Group);
       ++i;
       if (i < pattern.size() && pattern[i] == '!') {
         group.negated = true;
@@ -115,7 +118,7 @@ std::vector<Token> Parse(std::string_view pattern) {
       // "[]" stands for the empty run: it matches nothing and consumes nothing.
       if (group.negated || !group.ranges.empty()) tokens.push_back(std::move(group));
     } else {
-      Token literal{Token::Literal};
+      Token literal(Token::Literal);
       literal.literal = NextChar(pattern, i);
       tokens.push_back(std::move(literal));
     }

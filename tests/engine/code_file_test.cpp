@@ -1,0 +1,317 @@
+// Code.lst: the record encoding, the readers and the one rewrite, checked on
+// the exact bytes of the file.
+#include "engine/code_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+#include "support/temp_dir.h"
+
+namespace quill {
+namespace {
+
+using testing::Exists;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+FolderCode Record(std::string path, std::vector<std::uint8_t> opcodes = {0},
+                  std::vector<std::string> arguments = {""}) {
+  FolderCode r;
+  r.path = std::move(path);
+  r.subfolderFiles = kTrue;
+  r.ignoreSystemProtection = kTrue;
+  r.updated = 46000.25;
+  r.opcodes = std::move(opcodes);
+  r.arguments = std::move(arguments);
+  return r;
+}
+
+std::string Encoded(const FolderCode& r, CodeForm form = CodeForm::Current) {
+  PackedWriter out;
+  EncodeFolderCode(out, r, form);
+  return out.Take();
+}
+
+std::string Entry(std::uint8_t kind, const FolderCode& r, CodeForm form = CodeForm::Current) {
+  return std::string(1, static_cast<char>(kind)) + Encoded(r, form);
+}
+
+ErrorKind KindOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const QuillError& e) {
+    return e.kind();
+  }
+  ADD_FAILURE() << "no error raised";
+  return ErrorKind::Platform;
+}
+
+// ---- the record's bytes ----
+
+TEST(FolderCodeEncoding, ExactBytesOfBothForms) {
+  FolderCode r;
+  r.path = "/t";
+  r.subfolderFiles = kTrue;
+  r.ignoreSystemProtection = kTrue;
+  r.updated = 1.5;  // 0x3FF8000000000000
+  r.opcodes = {0, 32};
+  r.arguments = {"", "1"};
+  const std::string head("\x02\x00/t\xff\xff\x00\x00\x00\x00", 10);
+  const std::string date("\x00\x00\x00\x00\x00\x00\xf8\x3f", 8);
+  const std::string arrays("\x01\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x20"
+                           "\x01\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00" "1",
+                           27);
+  EXPECT_EQ(Encoded(r), head + "\xff\xff" + date + arrays);
+  EXPECT_EQ(Encoded(r, CodeForm::Version200), head + date + arrays);
+
+  const std::string old200 = head + date + arrays;
+  PackedReader in(old200);
+  FolderCode old = DecodeFolderCode(in, CodeForm::Version200);
+  EXPECT_EQ(old.ignoreSystemProtection, kFalse);
+  EXPECT_EQ(old.opcodes, r.opcodes);
+  EXPECT_TRUE(in.AtEnd());
+}
+
+TEST(FolderCodeEncoding, EveryTruncationRaisesReadErrorAndKeepsThePosition) {
+  const std::string bytes = Encoded(Record("/tmp/x", {0, 1, 32}, {"", "1, \"*.tmp\"", "1"}));
+  for (std::size_t length = 0; length < bytes.size(); ++length) {
+    PackedReader in(std::string_view(bytes).substr(0, length));
+    EXPECT_EQ(KindOf([&] { DecodeFolderCode(in); }), ErrorKind::ReadError) << length;
+    EXPECT_EQ(in.position(), 0u) << length;
+  }
+}
+
+TEST(FolderCodeEncoding, DamagedCountsRaiseReadError) {
+  // Path "" , four flags, date, then the opcode array header under test.
+  const std::string lead(2 + 8 + 8, '\0');
+  const std::string goodStrings("\x01\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"huge element count", lead + std::string("\x01\x00\xff\xff\xff\x7f\x00\x00\x00\x00", 10)},
+      {"negative element count", lead + std::string("\x01\x00\xff\xff\xff\xff\x00\x00\x00\x00", 10)},
+      {"two dimensions", lead + std::string("\x02\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00", 11) + goodStrings},
+      {"arrays of different length",
+       lead + std::string("\x01\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12) + goodStrings},
+      {"empty arrays", lead + std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00", 10) +
+                           std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00", 10)},
+      {"string longer than the rest", std::string("\xff\xff", 2) + "abc"},
+  };
+  for (const Case& c : cases) {
+    PackedReader in(c.bytes);
+    EXPECT_EQ(KindOf([&] { DecodeFolderCode(in); }), ErrorKind::ReadError) << c.name;
+  }
+}
+
+// ---- readers ----
+
+class CodeFileTest : public ::testing::Test {
+ protected:
+  std::string Lst() const { return CodeFilePath(dir.path()); }
+  std::string Tmp() const { return CodeScratchPath(dir.path()); }
+  void Store(const std::string& bytes) const { WriteFile(Lst(), bytes); }
+
+  TempDir dir;
+  const FolderCode a = Record("/home/u/Temp", {0, 1, 32}, {"", "1, \"*.tmp\"", "1"});
+  const FolderCode kept = Record("/kept/entry");
+  const FolderCode b = Record("/srv/Work/");
+};
+
+TEST_F(CodeFileTest, MissingFileReadsAsNoFoldersAndIsCreatedEmpty) {
+  EXPECT_TRUE(ReadFolderList(dir.path()).empty());
+  ASSERT_TRUE(Exists(Lst()));
+  EXPECT_EQ(ReadFile(Lst()), "");
+  EXPECT_EQ(FindFolderCode(dir.path(), "/home/u/Temp"), 0);
+}
+
+TEST_F(CodeFileTest, ReadersSkipKeptEntriesAndStrayBytes) {
+  Store(Entry(5, a) + Entry(6, kept) + "\x09" + Entry(5, b) + "\x00\x07");
+  EXPECT_EQ(ReadFolderList(dir.path()), (std::vector<std::string>{"/home/u/Temp", "/srv/Work/"}));
+  EXPECT_EQ(ReadFolderCode(dir.path(), "/home/u/Temp"), a);
+  EXPECT_EQ(ReadFolderCode(dir.path(), "/srv/work"), b);
+  EXPECT_EQ(KindOf([&] { ReadFolderCode(dir.path(), "/kept/entry"); }), ErrorKind::InvalidArgument);
+}
+
+TEST_F(CodeFileTest, FindFolderCodeGivesTheOneBasedBodyOffset) {
+  const std::string first = Entry(5, a), second = Entry(6, kept) + "\x09" + Entry(5, b);
+  Store(first + second + Entry(5, Record("/HOME/U/TEMP/")));
+  const auto bPosition = static_cast<std::int32_t>(first.size() + second.size() - Entry(5, b).size() + 2);
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::int32_t position;
+  } cases[] = {
+      {"exact", "/home/u/Temp", 2},
+      {"lower case with slash, first match wins", "/home/u/temp/", 2},
+      {"record ends in a slash", "/srv/work", bPosition},
+      {"kind 6 never matches", "/kept/entry", 0},
+      {"prefix is no match", "/home/u", 0},
+      {"none", "/elsewhere", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindFolderCode(dir.path(), c.folder), c.position) << c.name;
+}
+
+TEST_F(CodeFileTest, DamagedFilesRaiseReadError) {
+  const std::string good = Entry(5, a);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"kind byte alone at the end", good + "\x05"},
+      {"truncated second body", good + Entry(5, b).substr(0, 20)},
+      {"garbage count", good + std::string("\x06\xff\xff", 3)},
+  };
+  for (const Case& c : cases) {
+    Store(c.bytes);
+    EXPECT_EQ(KindOf([&] { ReadFolderList(dir.path()); }), ErrorKind::ReadError) << c.name;
+    EXPECT_EQ(KindOf([&] { FindFolderCode(dir.path(), "/nowhere"); }), ErrorKind::ReadError) << c.name;
+    // The record before the damage is still found.
+    EXPECT_EQ(FindFolderCode(dir.path(), a.path), 2) << c.name;
+  }
+}
+
+TEST(SameFolderTest, CaseAndOneTrailingSlashIgnored) {
+  struct Case {
+    const char* name;
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"case", "/Home/X", "/home/x/", true},
+      {"root and empty", "/", "", true},
+      {"two slashes differ", "/a//", "/a", false},
+      {"non-ASCII case kept", "/tmp/\xc3\x84", "/tmp/\xc3\xa4", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameFolder(c.a, c.b), c.same) << c.name;
+}
+
+// ---- writers ----
+
+TEST_F(CodeFileTest, AppendWritesKindAndRecordAtTheEnd) {
+  Store(Entry(6, kept));
+  AppendFolderCode(dir.path(), a);
+  AppendFolderCode(dir.path(), b, CodeForm::Version200);
+  EXPECT_EQ(ReadFile(Lst()), Entry(6, kept) + Entry(5, a) + Entry(5, b, CodeForm::Version200));
+}
+
+TEST_F(CodeFileTest, TooLongTextIsRefusedAndNothingIsWritten) {
+  Store(Entry(5, a));
+  const FolderCode huge = Record("/x", {0, 39}, {"", std::string(65536, 'x')});
+  EXPECT_EQ(KindOf([&] { AppendFolderCode(dir.path(), huge); }), ErrorKind::TextTooLong);
+  EXPECT_EQ(KindOf([&] { SaveFolderCode(dir.path(), huge); }), ErrorKind::TextTooLong);
+  EXPECT_EQ(ReadFile(Lst()), Entry(5, a));
+  EXPECT_FALSE(Exists(Tmp()));
+}
+
+TEST_F(CodeFileTest, SaveKeepsKeptEntryDropsStrayByteAndPutsTheRecordLast) {
+  Store(Entry(5, a) + Entry(6, kept) + "\x09" + Entry(5, b) + Entry(5, Record("/HOME/U/TEMP/")));
+  FolderCode replaced = a;
+  replaced.opcodes = {0, 11};
+  replaced.arguments = {"", "1"};
+  SaveFolderCode(dir.path(), replaced);
+  EXPECT_EQ(ReadFile(Lst()), Entry(6, kept) + Entry(5, b) + Entry(5, replaced));
+  EXPECT_FALSE(Exists(Tmp()));
+}
+
+TEST_F(CodeFileTest, RemoveDropsEveryRecordOfTheFolder) {
+  Store(Entry(5, a) + Entry(5, b) + Entry(6, Record("/home/u/temp")) + Entry(5, Record("/home/u/temp/")));
+  RemoveFolderCode(dir.path(), "/HOME/U/TEMP");
+  EXPECT_EQ(ReadFile(Lst()), Entry(5, b) + Entry(6, Record("/home/u/temp")));
+}
+
+TEST_F(CodeFileTest, RewriteOfTheOldFormConvertsFoldersAndCopiesKeptEntries) {
+  Store(Entry(5, a, CodeForm::Version200) + Entry(6, kept, CodeForm::Version200));
+  CodeRewrite rewrite;
+  rewrite.readForm = CodeForm::Version200;
+  RewriteCodeFile(dir.path(), rewrite);
+  FolderCode converted = a;
+  converted.ignoreSystemProtection = kFalse;
+  EXPECT_EQ(ReadFile(Lst()), Entry(5, converted) + Entry(6, kept, CodeForm::Version200));
+}
+
+TEST_F(CodeFileTest, DamagedTailStopsTheRewriteAndLeavesTheFileAsItWas) {
+  const std::string damaged = Entry(5, a) + Entry(5, b).substr(0, 30);
+  Store(damaged);
+  EXPECT_EQ(KindOf([&] { SaveFolderCode(dir.path(), b); }), ErrorKind::ReadError);
+  EXPECT_EQ(KindOf([&] { RemoveFolderCode(dir.path(), a.path); }), ErrorKind::ReadError);
+  EXPECT_EQ(ReadFile(Lst()), damaged);
+  EXPECT_FALSE(Exists(Tmp()));
+}
+
+TEST_F(CodeFileTest, LeftoverScratchFileIsHarmless) {
+  Store(Entry(5, a));
+  WriteFile(Tmp(), std::string("\x05garbage left by a crash", 24));
+  SaveFolderCode(dir.path(), b);
+  EXPECT_EQ(ReadFile(Lst()), Entry(5, a) + Entry(5, b));
+  EXPECT_FALSE(Exists(Tmp()));
+}
+
+// Fails the nth call of one kind (counted from 1); a write first writes half.
+class FailingFileSystem : public FileSystem {
+ public:
+  FailingFileSystem(FsCall call, int nth) : call_(call), left_(nth) {}
+  ssize_t Write(int fd, const void* buf, size_t count) override {
+    if (!Fails(FsCall::Write)) return FileSystem::Write(fd, buf, count);
+    if (FileSystem::Write(fd, buf, count / 2) < 0) return -1;
+    return Fail();
+  }
+  int Fsync(int fd) override { return Fails(FsCall::Fsync) ? Fail() : FileSystem::Fsync(fd); }
+  int Rename(const char* from, const char* to) override {
+    return Fails(FsCall::Rename) ? Fail() : FileSystem::Rename(from, to);
+  }
+  int Open(const char* path, int flags, mode_t mode) override {
+    return Fails(FsCall::Open) ? Fail() : FileSystem::Open(path, flags, mode);
+  }
+
+ private:
+  bool Fails(FsCall call) { return call == call_ && --left_ == 0; }
+  static int Fail() {
+    errno = ENOSPC;
+    return -1;
+  }
+  FsCall call_;
+  int left_;
+};
+
+struct FileSystemScope {
+  explicit FileSystemScope(FileSystem* f) { SetFileSystem(f); }
+  ~FileSystemScope() { SetFileSystem(nullptr); }
+};
+
+TEST_F(CodeFileTest, FailedRewriteOrAppendLeavesTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    FsCall call;
+    int nth;
+    bool append;
+  } cases[] = {
+      {"open of Code.tmp", FsCall::Open, 2, false},
+      {"write of Code.tmp", FsCall::Write, 1, false},
+      {"fsync of Code.tmp", FsCall::Fsync, 1, false},
+      {"rename over Code.lst", FsCall::Rename, 1, false},
+      {"half-written append", FsCall::Write, 1, true},
+      {"fsync of the append", FsCall::Fsync, 1, true},
+  };
+  const std::string before = Entry(5, a) + Entry(6, kept);
+  for (const Case& c : cases) {
+    Store(before);
+    {
+      FailingFileSystem failing(c.call, c.nth);
+      FileSystemScope scope(&failing);
+      if (c.append)
+        EXPECT_EQ(KindOf([&] { AppendFolderCode(dir.path(), b); }), ErrorKind::Platform) << c.name;
+      else
+        EXPECT_EQ(KindOf([&] { SaveFolderCode(dir.path(), b); }), ErrorKind::Platform) << c.name;
+    }
+    EXPECT_EQ(ReadFile(Lst()), before) << c.name;
+    SaveFolderCode(dir.path(), b);  // the next rewrite succeeds whatever was left behind
+    EXPECT_EQ(ReadFile(Lst()), before + Entry(5, b)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quill
