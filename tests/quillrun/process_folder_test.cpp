@@ -1,0 +1,306 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "folder_stage_fixture.h"
+#include "platform/errors.h"
+#include "platform/file_system.h"
+
+namespace quill::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+struct FolderLevelCase {
+  const char* name;
+  bool createFolder;
+  bool storeRecord;
+  const char* listedSuffix;  // appended to the folder path as Code.lst lists it
+  std::int16_t subfolderFiles;
+  std::string expected;
+};
+
+class FolderLevel : public FolderStageTest, public ::testing::WithParamInterface<FolderLevelCase> {};
+
+TEST_P(FolderLevel, WritesOnlyTheFolderRecord) {
+  const auto& c = GetParam();
+  const std::string folder = Work("f");
+  if (c.createFolder) WriteFile(folder + "/notes.txt", "x");
+  if (c.storeRecord) Configure(Program(folder, TmpFiles(), c.subfolderFiles));
+
+  auto entries = Process(folder + c.listedSuffix);
+
+  EXPECT_THAT(Described(entries), ElementsAre(c.expected));
+  EXPECT_EQ(entries[0].folder.folder, folder);  // never with the trailing "/"
+  EXPECT_EQ(entries[0].folder.subfolderFiles, c.subfolderFiles);
+  EXPECT_EQ(window_.phases[0].front(), "検査中  -");
+  EXPECT_EQ(window_.folderTexts, std::vector<std::string>{folder});
+  EXPECT_TRUE(Exists(folder + "/notes.txt") || !c.createFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, FolderLevel,
+    ::testing::Values(
+        FolderLevelCase{"MissingFolder", false, true, "", 0, "FOLDER f 128 ﾌｫﾙﾀﾞを発見できません 0/0/0/0"},
+        FolderLevelCase{"NoRecord", true, false, "", 0, "FOLDER f 128 ﾌﾟﾛｸﾞﾗﾑｺｰﾄﾞを発見できません 0/0/0/0"},
+        FolderLevelCase{"NothingSelectedCopiesFlags", true, true, "", -1,
+                        "FOLDER f 1 処理は正常終了しました 0/0/0/0"},
+        FolderLevelCase{"TrailingSlashIsTheSameFolder", true, true, "/", 0,
+                        "FOLDER f 1 処理は正常終了しました 0/0/0/0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ProtectionCase {
+  const char* name;
+  std::int16_t ignoreUser, ignoreSystem;
+  std::vector<std::string> expected;
+};
+
+class Protection : public FolderStageTest, public ::testing::WithParamInterface<ProtectionCase> {};
+
+TEST_P(Protection, DeletesWhatTheGuardLetsThrough) {
+  const auto& c = GetParam();
+  const std::string f = Work("f");
+  WriteFile(f + "/.hidden.tmp", "hh");
+  WriteFile(f + "/a.tmp", "aaaa");
+  chmod((f + "/a.tmp").c_str(), 0444);  // read-only does not stop the deletion
+  WriteFile(f + "/keep.tmp", "k");
+  WriteFile(f + "/setup.exe", "MZ");
+  ProtectName("keep*");
+  Configure(Program(f, {{kGetFile, "1, \"*.*\""}, {kDelete, "1"}}, 0, 0, c.ignoreUser, c.ignoreSystem));
+
+  auto entries = Process(f);
+
+  EXPECT_THAT(Described(entries), ElementsAreArray(c.expected));
+  for (const auto& e : entries) {
+    if (e.kind != kLogFile) continue;
+    EXPECT_EQ(e.file.directory, f);
+    EXPECT_EQ(e.file.folder, f);
+    EXPECT_GT(e.file.size, 0) << e.file.fileName;  // taken before the attempt, also when protected
+    EXPECT_GT(e.file.modified, 0) << e.file.fileName;
+    EXPECT_EQ(Exists(f + "/" + e.file.fileName), e.file.status == kStatusProtected) << e.file.fileName;
+  }
+  EXPECT_EQ(run_.filesExamined, 4);
+  EXPECT_EQ(run_.bytesExamined, 2 + 4 + 1 + 2);
+  EXPECT_EQ(window_.phases[0], (std::vector<std::string>{"検査中  -", "検索中  -"}));
+  EXPECT_EQ(window_.phases[1], (std::vector<std::string>{"処理中  -", "削除中  -"}));
+  EXPECT_EQ(window_.progress.back(), "/setup.exe");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, Protection,
+    ::testing::Values(
+        ProtectionCase{"BothLists", 0, 0,
+                       {"FILE f/.hidden.tmp 1 削除しました", "FILE f/a.tmp 1 削除しました",
+                        "FILE f/keep.tmp 3 ファイル名が非削除指定されています",
+                        "FILE f/setup.exe 3 ファイル名が非削除指定されています",
+                        "FOLDER f 1 フォルダレベルは正常終了しました 4/2/0/0"}},
+        ProtectionCase{"IgnoreUser", -1, 0,
+                       {"FILE f/.hidden.tmp 1 削除しました", "FILE f/a.tmp 1 削除しました",
+                        "FILE f/keep.tmp 1 削除しました", "FILE f/setup.exe 3 ファイル名が非削除指定されています",
+                        "FOLDER f 1 フォルダレベルは正常終了しました 4/3/0/0"}},
+        ProtectionCase{"IgnoreSystem", 0, -1,
+                       {"FILE f/.hidden.tmp 1 削除しました", "FILE f/a.tmp 1 削除しました",
+                        "FILE f/keep.tmp 3 ファイル名が非削除指定されています", "FILE f/setup.exe 1 削除しました",
+                        "FOLDER f 1 フォルダレベルは正常終了しました 4/3/0/0"}},
+        ProtectionCase{"IgnoreBoth", -1, -1,
+                       {"FILE f/.hidden.tmp 1 削除しました", "FILE f/a.tmp 1 削除しました",
+                        "FILE f/keep.tmp 1 削除しました", "FILE f/setup.exe 1 削除しました",
+                        "FOLDER f 1 フォルダレベルは正常終了しました 4/4/0/0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FolderStageTest, EmptiedSubfoldersGoDeepestFirstAndAFolderWithAHiddenFileStays) {
+  const std::string f = Work("f");
+  WriteFile(f + "/x.tmp", "x");
+  WriteFile(f + "/a/top.tmp", "t");
+  WriteFile(f + "/a/b/mid.tmp", "m");
+  WriteFile(f + "/a/b/c/deep.tmp", "d");
+  WriteFile(f + "/keep/.profile", "p");
+  Configure(Program(f, TmpFiles(), -1, -1));
+
+  auto entries = Process(f);
+
+  EXPECT_THAT(Described(entries),
+              ElementsAre("FILE f/x.tmp 1 削除しました", "FILE f/a/b/c/deep.tmp 1 削除しました",
+                          "SUB f/a/b/c 1 削除されました", "FILE f/a/b/mid.tmp 1 削除しました",
+                          "SUB f/a/b 1 削除されました", "FILE f/a/top.tmp 1 削除しました",
+                          "SUB f/a 1 削除されました", "SUB f/keep 2 サブオブジェクトが存在しています",
+                          "FOLDER f 1 フォルダレベルは正常終了しました 4/4/4/3"));
+  EXPECT_FALSE(Exists(f + "/a"));
+  EXPECT_TRUE(Exists(f + "/keep/.profile"));
+  EXPECT_EQ(entries[2].subfolder.folder, f);
+  EXPECT_EQ(run_.foldersFound, 4);
+  EXPECT_EQ(run_.foldersRemoved, 3);
+}
+
+TEST_F(FolderStageTest, NeverDeletesThroughALinkNorOutsideTheFolder) {
+  const std::string f = Work("f");
+  WriteFile(Work("canary/c.tmp"), "canary");
+  WriteFile(Work("outside/real.tmp"), "outside");
+  WriteFile(f + "/real.tmp", "r");
+  ASSERT_EQ(symlink(Work("canary").c_str(), (f + "/link.tmp").c_str()), 0);
+  ASSERT_EQ(symlink(Work("canary").c_str(), (f + "/sublink").c_str()), 0);
+  // List 2 climbs out of the folder with "..".
+  Configure(Program(f,
+                    {{kGetFile, "1, \"*.tmp\""}, {kDelete, "1"}, {kGetFile, "2, \"real.tmp\""},
+                     {kAddLeft, "2, \"../outside/\""}, {kDelete, "2"}},
+                    -1, -1));
+
+  auto entries = Process(f);
+
+  EXPECT_THAT(Described(entries),
+              ElementsAre("FILE f/link.tmp 1 削除しました", "FILE f/real.tmp 1 削除しました",
+                          "FILE f/../outside/real.tmp 2 ファイルは使用中でした",
+                          "FOLDER f 1 フォルダレベルは正常終了しました 3/2/0/0"));
+  EXPECT_FALSE(Exists(f + "/link.tmp"));
+  EXPECT_TRUE(Exists(Work("canary/c.tmp")));
+  EXPECT_TRUE(Exists(Work("outside/real.tmp")));
+  EXPECT_TRUE(Exists(f + "/sublink"));
+}
+
+TEST_F(FolderStageTest, AFileThatCannotBeDeletedIsOnlyExamined) {
+  const std::string f = Work("f");
+  WriteFile(f + "/locked.tmp", "12345");
+  WriteFile(f + "/free.tmp", "123");
+  if (!SetImmutable(f + "/locked.tmp", true)) GTEST_SKIP() << "chattr +i is not supported here";
+  Configure(Program(f, TmpFiles()));
+
+  auto entries = Process(f);
+  SetImmutable(f + "/locked.tmp", false);
+
+  EXPECT_THAT(Described(entries),
+              ElementsAre("FILE f/free.tmp 1 削除しました", "FILE f/locked.tmp 2 ファイルは使用中でした",
+                          "FOLDER f 1 フォルダレベルは正常終了しました 2/1/0/0"));
+  EXPECT_EQ(entries[1].file.size, 5);
+  EXPECT_EQ(run_.bytesExamined, 8);
+  EXPECT_EQ(run_.bytesDeleted, 3);
+  EXPECT_TRUE(Exists(f + "/locked.tmp"));
+}
+
+TEST_F(FolderStageTest, AnUnremovableEmptySubfolderIsAnErrorOfItsOwn) {
+  const std::string f = Work("f");
+  MakeDirs(f + "/pinned");
+  if (!SetImmutable(f, true)) GTEST_SKIP() << "chattr +i is not supported here";
+  Configure(Program(f, {}, 0, -1));
+
+  auto entries = Process(f);
+  SetImmutable(f, false);
+
+  EXPECT_THAT(Described(entries), ElementsAre("SUB f/pinned 128 " + ErrorText(EPERM),
+                                              "FOLDER f 1 フォルダレベルは正常終了しました 0/0/1/0"));
+  EXPECT_TRUE(Exists(f + "/pinned"));
+}
+
+TEST_F(FolderStageTest, SizesPast31BitsAreClampedInsteadOfBreakingTheRunOff) {
+  const std::string f = Work("f"), g = Work("g");
+  WriteFile(f + "/huge.tmp", "");
+  ASSERT_EQ(truncate((f + "/huge.tmp").c_str(), 3LL << 30), 0);  // sparse: no 3 GiB written
+  WriteFile(g + "/small.tmp", "abc");
+  Configure(Program(f, TmpFiles()));
+  Configure(Program(g, TmpFiles()));
+
+  auto first = Process(f);
+  auto second = Process(g);
+
+  EXPECT_THAT(Described(first), ElementsAre("FILE f/huge.tmp 1 削除しました",
+                                            "FOLDER f 1 フォルダレベルは正常終了しました 1/1/0/0"));
+  EXPECT_EQ(first[0].file.size, 2147483647);
+  EXPECT_THAT(Described(second), ElementsAre("FILE g/small.tmp 1 削除しました",
+                                             "FOLDER g 1 フォルダレベルは正常終了しました 1/1/0/0"));
+  EXPECT_EQ(run_.bytesExamined, 2147483647);
+  EXPECT_EQ(run_.bytesDeleted, 2147483647);
+  EXPECT_EQ(run_.filesDeleted, 2);
+}
+
+TEST_F(FolderStageTest, EntriesGoneWhenTheirTurnComesGiveNoRecord) {
+  const std::string f = Work("f");
+  WriteFile(f + "/a.tmp", "a");
+  // The second Delete lists a.tmp again and a name that never existed.
+  Configure(Program(f, {{kGetFile, "1, \"*.tmp\""}, {kDelete, "1"}, {kAddRight, "1, \"x\""}, {kDelete, "1"},
+                        {kKillRight, "1, 1"}, {kDelete, "1"}}));
+
+  auto entries = Process(f);
+
+  EXPECT_THAT(Described(entries), ElementsAre("FILE f/a.tmp 1 削除しました",
+                                              "FOLDER f 1 フォルダレベルは正常終了しました 1/1/0/0"));
+  EXPECT_EQ(run_.filesExamined, 1);
+}
+
+// Fails the writes whose numbers are listed (counted from 1), with ENOSPC.
+class FailingWrites : public FileSystem {
+ public:
+  explicit FailingWrites(std::vector<int> failing) : failing_(std::move(failing)) { SetFileSystem(this); }
+  ~FailingWrites() override { SetFileSystem(nullptr); }
+  ssize_t Write(int fd, const void* buf, size_t count) override {
+    if (std::find(failing_.begin(), failing_.end(), ++writes_) != failing_.end()) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return FileSystem::Write(fd, buf, count);
+  }
+
+ private:
+  std::vector<int> failing_;
+  int writes_ = 0;
+};
+
+TEST_F(FolderStageTest, AFailedRecordWriteBreaksOnlyThisFolderOff) {
+  const std::string f = Work("f"), g = Work("g");
+  WriteFile(f + "/a.tmp", "a");
+  WriteFile(f + "/b.tmp", "b");
+  WriteFile(g + "/c.tmp", "c");
+  Configure(Program(f, TmpFiles()));
+  Configure(Program(g, TmpFiles()));
+
+  {
+    FailingWrites failing({1});
+    ProcessFolder(stage_, f);
+    ProcessFolder(stage_, g);
+  }
+
+  EXPECT_THAT(Described(TakeLog()),
+              ElementsAre("FOLDER f 128 " + ErrorText(ENOSPC) + " 1/1/0/0", "FILE g/c.tmp 1 削除しました",
+                          "FOLDER g 1 フォルダレベルは正常終了しました 1/1/0/0"));
+  EXPECT_TRUE(Exists(f + "/b.tmp"));  // the entries after the failure are left alone
+}
+
+TEST_F(FolderStageTest, AFailedWriteOnTheErrorPathReachesTheRun) {
+  const std::string f = Work("f");
+  WriteFile(f + "/a.tmp", "a");
+  Configure(Program(f, TmpFiles()));
+
+  FailingWrites failing({1, 2});
+  try {
+    ProcessFolder(stage_, f);
+    ADD_FAILURE() << "the failure did not reach the caller";
+  } catch (const QuillError& e) {
+    EXPECT_EQ(std::string(e.what()), ErrorText(ENOSPC));
+  }
+}
+
+TEST_F(FolderStageTest, AFailedRecordWriteOfAFolderWithoutProgramIsIgnored) {
+  MakeDirs(Work("f"));
+  FailingWrites failing({1});
+  EXPECT_NO_THROW(ProcessFolder(stage_, Work("f")));
+}
+
+TEST_F(FolderStageTest, ADamagedProtectedPatternBreaksTheFolderOffWithItsText) {
+  const std::string f = Work("f");
+  WriteFile(f + "/a.tmp", "a");
+  ProtectName("[abc");
+  Configure(Program(f, TmpFiles()));
+
+  auto entries = Process(f);
+
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].folder.status, kStatusError);
+  EXPECT_FALSE(entries[0].folder.message.empty());
+  EXPECT_EQ(entries[0].folder.filesExamined, 1);
+  EXPECT_TRUE(Exists(f + "/a.tmp"));
+}
+
+}  // namespace
+}  // namespace quill::testing

@@ -1,0 +1,61 @@
+#pragma once
+// Shared by the deleter's tests: a window that records what it was shown and
+// clicks on cue, a parser of log bytes, and folder programs in a line.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/folder_code.h"
+#include "engine/log_records.h"
+#include "quillrun/run_display.h"
+
+namespace quill::testing {
+
+class RecordingWindow : public RunWindow {
+ public:
+  void ShowPhase(int line, const std::string& text) override { phases[line].push_back(text); }
+  void ShowFolder(const std::string& text) override { folderTexts.push_back(text); }
+  void ShowProgress(const std::string& text) override { progress.push_back(text); }
+  void PlaceAndShow(double left, double top) override { placedAt = {left, top}; shown = true; }
+  void ShowButtons(bool visible) override { buttonStates.push_back(visible); }
+  // Each wait lets the clock run for the whole timeout unless onWait says otherwise.
+  int WaitForEvents(std::uint32_t timeoutMs) override {
+    ++waits;
+    return onWait ? onWait(timeoutMs) : 0;
+  }
+
+  std::vector<std::string> phases[2];
+  std::vector<std::string> folderTexts, progress;
+  std::pair<double, double> placedAt{-1, -1};
+  bool shown = false;
+  std::vector<bool> buttonStates;
+  int waits = 0;
+  std::function<int(std::uint32_t)> onWait;
+};
+
+struct LogEntry {
+  std::uint8_t kind;
+  RunRecord run;
+  FolderRecord folder;
+  FileRecord file;
+  SubfolderRecord subfolder;
+};
+std::vector<LogEntry> ParseLog(const std::string& bytes);
+
+// "FILE <name> <status> <message>", "SUB <path> <status> <message>",
+// "FOLDER <folder> <status> <message> <examined>/<deleted>/<found>/<removed>",
+// "RUN <status> <message>", "START"; base is cut from the front of paths.
+std::string Describe(const LogEntry& entry, const std::string& base);
+std::vector<std::string> Describe(const std::vector<LogEntry>& entries, const std::string& base);
+
+// A record for path running the given (opcode, argument) lines from slot 1.
+FolderCode Program(const std::string& path, std::vector<std::pair<std::uint8_t, std::string>> lines,
+                   std::int16_t subfolderFiles = 0, std::int16_t deleteSubfolders = 0,
+                   std::int16_t ignoreUser = 0, std::int16_t ignoreSystem = 0);
+
+// chattr +i / -i; false when the file system does not support it.
+bool SetImmutable(const std::string& path, bool on);
+
+}  // namespace quill::testing

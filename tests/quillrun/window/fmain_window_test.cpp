@@ -1,0 +1,129 @@
+// The deleter's window and the shared Qt pieces under the offscreen platform.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "gui/metrics.h"
+#include "gui/qt_interaction.h"
+#include "quillrun/fmain_window.h"
+
+using quill::FMainWindow;
+
+class FMainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsWithTheLoadTexts() {
+    FMainWindow w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quillsweep   for Windows95"));
+    QCOMPARE(w.phaseLabel(0)->text(), QStringLiteral("起動中"));
+    QCOMPARE(w.folderLabel()->text(), QStringLiteral("Quillsweep"));
+    QVERIFY(!w.phaseLabel(1)->text().isEmpty());
+    QVERIFY(!w.fileLabel()->text().isEmpty());
+    QCOMPARE(w.button(1)->text(), QStringLiteral("待機中止"));
+    QCOMPARE(w.button(2)->text(), QStringLiteral("処理中止"));
+    QVERIFY(w.button(1)->isDefault());
+    QVERIFY(w.button(1)->isHidden() && w.button(2)->isHidden());
+  }
+
+  void isAToolWindowOnTopWithoutTitleButtons() {
+    FMainWindow w;
+    const Qt::WindowFlags flags = w.windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(flags & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(w.size(), QSize(quill::gui::TwipsToPixels(6840), quill::gui::TwipsToPixels(855)));
+  }
+
+  void placesAtPercentOfTheScreen() {
+    FMainWindow w;
+    w.PlaceAndShow(50, 0);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(w.pos(), QPoint(screen.x() + screen.width() / 2, screen.y()));
+    QVERIFY(w.isVisible());
+  }
+
+  void labelsTakeTheRunsTexts() {
+    FMainWindow w;
+    w.ShowPhase(1, "削除中  -");
+    w.ShowFolder("/tmp/x");
+    w.ShowProgress("/a.tmp");
+    QCOMPARE(w.phaseLabel(1)->text(), QStringLiteral("削除中  -"));
+    QCOMPARE(w.folderLabel()->text(), QStringLiteral("/tmp/x"));
+    QCOMPARE(w.fileLabel()->text(), QStringLiteral("/a.tmp"));
+  }
+
+  void waitIdlesUntilTheTimeout() {
+    FMainWindow w;
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(w.WaitForEvents(150), 0);
+    QVERIFY(t.elapsed() >= 140);
+  }
+
+  void aClickEndsTheWaitAtOnce() {
+    for (int index : {1, 2}) {
+      FMainWindow w;
+      w.PlaceAndShow(0, 0);
+      w.ShowButtons(true);
+      QTimer::singleShot(20, &w, [&] { w.button(index)->click(); });
+      QElapsedTimer t;
+      t.start();
+      QCOMPARE(w.WaitForEvents(5000), index);
+      QVERIFY(t.elapsed() < 2000);
+      QCOMPARE(w.WaitForEvents(10), 0);  // a click is reported once
+    }
+  }
+
+  void enterPressesWaitStop() {
+    FMainWindow w;
+    w.PlaceAndShow(0, 0);
+    w.ShowButtons(true);
+    QTimer::singleShot(20, &w, [&] { QTest::keyClick(&w, Qt::Key_Return); });
+    QCOMPARE(w.WaitForEvents(5000), 1);
+  }
+
+  void twipsFollowTheDpi_data() {
+    QTest::addColumn<int>("twips");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("96 dpi") << 6840 << 96.0 << 456;
+    QTest::newRow("120 dpi") << 855 << 120.0 << 71;
+    QTest::newRow("192 dpi") << 120 << 192.0 << 16;
+  }
+  void twipsFollowTheDpi() {
+    QFETCH(int, twips);
+    QFETCH(double, dpi);
+    QFETCH(int, pixels);
+    QCOMPARE(quill::gui::TwipsToPixelsAt(twips, dpi), pixels);
+  }
+
+  void fontsMapToInstalledJapaneseFaces() {
+    const QFont fixed = quill::gui::JapaneseFont(QStringLiteral("ＭＳ ゴシック"), 12);
+    const QFont proportional = quill::gui::JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
+    QCOMPARE(fixed.families().value(0), QStringLiteral("IPAGothic"));
+    QCOMPARE(fixed.families().value(1), QStringLiteral("Noto Sans CJK JP"));
+    QCOMPARE(fixed.styleHint(), QFont::Monospace);
+    QCOMPARE(proportional.styleHint(), QFont::SansSerif);
+    QCOMPARE(proportional.pointSize(), 12);
+  }
+
+  void pickedFoldersLoseTheirTrailingSlash_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("plain") << QStringLiteral("/home/u/tmp") << QByteArray("/home/u/tmp");
+    QTest::newRow("trailing slash") << QStringLiteral("/home/u/tmp/") << QByteArray("/home/u/tmp");
+    QTest::newRow("root") << QStringLiteral("/") << QByteArray("/");
+    QTest::newRow("cancelled") << QString() << QByteArray("\0", 1);
+  }
+  void pickedFoldersLoseTheirTrailingSlash() {
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(QByteArray::fromStdString(quill::gui::FolderFromDialog(chosen)), expected);
+  }
+};
+
+QTEST_MAIN(FMainWindowTest)
+#include "fmain_window_test.moc"
