@@ -3,6 +3,8 @@
 // Records back to back (FilePath, SizeText, Attributes, Modified, FirstSeen);
 // each look-up-and-update holds an flock on the file. An index of the file is
 // kept between calls and rebuilt when the file changed under it.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -19,12 +21,24 @@ class FirstSeenStore {
   double FirstSeenDate(const std::string& path);
 
  private:
+  // What identifies the file's content as it was when the index was made.
+  struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t mtimeNs = -1;
+    std::int64_t ctimeNs = -1;
+    bool operator==(const FileState&) const = default;
+  };
+
+  void BringIndexUpToDate(int fd, const FileState& now);
+  void IndexRange(int fd, std::uint64_t from, std::uint64_t to);
+  void Rebuild(int fd, const FileState& now);
+
   std::string path_;
-  // ... index state is the implementer's
-  std::unordered_map<std::string, std::uint64_t> index_;  // lower-cased path -> record offset
-  std::uint64_t indexedLength_ = 0;
-  std::int64_t indexedInode_ = -1;
-  std::int64_t indexedMtimeNs_ = -1;
+  std::unordered_map<std::string, std::uint64_t> index_;  // lower-cased path -> first live record
+  FileState indexed_;
+  bool hasIndex_ = false;
 };
 
 }  // namespace quill

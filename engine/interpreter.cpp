@@ -1,0 +1,103 @@
+#include "engine/interpreter.h"
+
+#include <algorithm>
+
+#include "engine/code_text.h"
+#include "engine/file_instructions.h"
+#include "engine/instruction_cells.h"
+#include "engine/instruction_table.h"
+#include "engine/list_instructions.h"
+#include "platform/errors.h"
+
+namespace quill {
+
+Cells SplitArguments(const std::string& argumentText) {
+  Cells cells;
+  const int commas = CountCommas(argumentText);
+  if (commas + 1 > static_cast<int>(cells.cell.size())) ThrowOutOfRange();
+  cells.fields = commas + 1;
+  for (int k = 0; k < cells.fields; ++k) {
+    std::string field = ArgumentField(argumentText, k + 1);
+    Cell& cell = cells.cell[static_cast<std::size_t>(k)];
+    if (auto number = ReadNumber(field)) {
+      cell.isNumber = true;
+      cell.number = *number;
+    } else {
+      cell.text = std::move(field);
+    }
+  }
+  return cells;
+}
+
+WorkingList& TouchList(WorkingLists& lists, std::int32_t n) {
+  if (n < 1 || n > static_cast<std::int32_t>(lists.size())) ThrowOutOfRange();
+  return lists[static_cast<std::size_t>(n - 1)];
+}
+
+std::string QuotedCell(const Cell& cell) { return QuotedText(cell.text); }
+
+void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, WorkingLists& lists,
+                        WorkingList& result, const std::string& folder, RunEnvironment& env) {
+  const std::string f = (!folder.empty() && folder.back() == '/') ? folder : folder + "/";
+  // Every instruction splits its arguments first, so a comment of more than
+  // ten fields fails like any other line.
+  const Cells c = SplitArguments(argumentText);
+  const InstructionInfo* info = FindInstruction(opcode);
+  if (info == nullptr || opcode == kComment) return;
+  if (c.fields < info->minFields || c.fields > info->maxFields) return;
+
+  switch (opcode) {
+    case kGetFile: GetFile(c, lists, f); break;
+    case kSelectFile: SelectFile(c, lists); break;
+    case kRemoveFile: RemoveFile(c, lists); break;
+    case kSelectDate: SelectDate(c, lists, f); break;
+    case kRemoveDate: RemoveDate(c, lists, f); break;
+    case kSelectDateI: SelectDateI(c, lists, f, env.firstSeen); break;
+    case kRemoveDateI: RemoveDateI(c, lists, f, env.firstSeen); break;
+    case kSelectSize: SelectSize(c, lists, f); break;
+    case kRemoveSize: RemoveSize(c, lists, f); break;
+    case kListClear: ListClear(c, lists); break;
+    case kListCopy: ListCopy(c, lists); break;
+    case kAndList: AndList(c, lists); break;
+    case kXorList: XorList(c, lists); break;
+    case kAddLeft: AddLeft(c, lists); break;
+    case kKillLeft: KillLeft(c, lists); break;
+    case kAddRight: AddRight(c, lists); break;
+    case kKillRight: KillRight(c, lists); break;
+    case kAddMainName: AddMainName(c, lists); break;
+    case kAddExeName: AddExeName(c, lists); break;
+    case kKillMainName: KillMainName(c, lists); break;
+    case kKillExeName: KillExeName(c, lists); break;
+    case kSelectList: SelectList(c, lists); break;
+    case kRemoveList: RemoveList(c, lists); break;
+    case kDelete: Delete(c, lists, result, f); break;
+    default: break;  // assigned in the table but without an effect of its own
+  }
+}
+
+bool RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& result,
+                const std::string& folder, ProgressDisplay* progress, RunEnvironment& env) {
+  result.Clear();
+  const bool subfolderFiles = record.subfolderFiles != kFalse;
+  const bool deleteSubfolders = record.deleteSubfolders != kFalse;
+  std::vector<std::string> subfolders;
+  if (subfolderFiles || deleteSubfolders) subfolders = ListSubfolders(folder);
+
+  const std::size_t slots = std::min(record.opcodes.size(), record.arguments.size());
+  for (std::size_t i = 0; i <= subfolders.size(); ++i) {
+    for (WorkingList& list : lists) list.Clear();
+    const std::string& target = i == 0 ? folder : subfolders[i - 1];
+    if (i == 0 || subfolderFiles) {
+      for (std::size_t j = 1; j < slots; ++j) {
+        if (progress != nullptr) {
+          progress->ShowProgress(OpcodeName(record.opcodes[j]) + " " + record.arguments[j]);
+        }
+        ExecuteInstruction(record.opcodes[j], record.arguments[j], lists, result, target, env);
+      }
+    }
+    if (i > 0 && deleteSubfolders) result.Append(target);
+  }
+  return true;
+}
+
+}  // namespace quill

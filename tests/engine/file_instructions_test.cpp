@@ -1,0 +1,221 @@
+// GetFile, the name, date and size filters and Delete, run through
+// ExecuteInstruction against a real folder with a manual clock.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "engine/instruction_table.h"
+#include "interp_fixture.h"
+#include "platform/errors.h"
+
+namespace quill::testing {
+namespace {
+
+// Either the entries working list 1 holds afterwards, or the error raised.
+struct FilterCase {
+  const char* name;
+  std::uint8_t opcode;
+  const char* arguments;
+  Entries expected;
+  std::optional<ErrorKind> error = std::nullopt;
+};
+
+// Now is 2026-06-15 12:00. Ages: old 45 days, week 7, today 0, future -5.
+// Sizes: old 2000, week 10, today 0, future 5.
+const Entries kAll = {"old.log", "week.log", "today.log", "future.log", "gone.log", "sub", "*.log"};
+
+class FileFilter : public InterpreterFixture, public ::testing::WithParamInterface<FilterCase> {
+ protected:
+  void SetUp() override {
+    File("old.log", LocalTime(2026, 5, 1), std::string(2000, 'o'));
+    File("week.log", LocalTime(2026, 6, 8, 12, 0), std::string(10, 'w'));
+    File("today.log", LocalTime(2026, 6, 15, 8, 0), "");
+    File("future.log", LocalTime(2026, 6, 20), "fffff");
+    MakeDirs(folder / "sub");
+    Fill(List(1), kAll);
+  }
+};
+
+TEST_P(FileFilter, KeepsOrDropsByNameAgeOrSize) {
+  const auto& c = GetParam();
+  if (c.error) {
+    try {
+      Run(c.opcode, c.arguments);
+      FAIL() << "no error";
+    } catch (const QuillError& e) {
+      EXPECT_EQ(e.kind(), *c.error);
+    }
+  } else {
+    Run(c.opcode, c.arguments);
+  }
+  EXPECT_EQ(EntriesOf(List(1)), c.expected);
+  EXPECT_EQ(result.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, FileFilter,
+    ::testing::Values(
+        FilterCase{"SelectAtLeast30", kSelectDate, "1, 30", {"old.log"}},
+        FilterCase{"SelectBetween1And30", kSelectDate, "1, 1, 30", {"week.log"}},
+        FilterCase{"SelectAtMost7", kSelectDate, "1, , 7", {"week.log", "today.log", "future.log"}},
+        FilterCase{"SelectNotInFuture", kSelectDate, "1, 0", {"old.log", "week.log", "today.log"}},
+        FilterCase{"RemoveAtLeast7", kRemoveDate, "1, 7", {"today.log", "future.log"}},
+        FilterCase{"RemoveAtMost0", kRemoveDate, "1, , 0", {"old.log", "week.log"}},
+        FilterCase{"RemoveBothPasses", kRemoveDate, "1, 1, 10", {}},
+        FilterCase{"RoundedBound", kSelectDate, "1, 29.5", {"old.log"}},
+        FilterCase{"TextLowerBound", kSelectDate, "1, \"x\"", kAll},
+        FilterCase{"TextUpperBound", kSelectDate, "1, , \"x\"", kAll},
+        FilterCase{"NumberThenText", kSelectDate, "1, 5, x", kAll},
+        FilterCase{"BothEmpty", kSelectDate, "1, ,", kAll},
+        FilterCase{"OneField", kRemoveDate, "1", kAll},
+        FilterCase{"FourFields", kRemoveDate, "1, 1, 2, 3", kAll},
+        FilterCase{"ListSix", kRemoveDate, "6, 1", kAll},
+        FilterCase{"ListZero", kSelectDate, "0, 1", kAll, ErrorKind::OutOfRange},
+        FilterCase{"BoundOverflow", kSelectDate, "1, 4294967296", kAll, ErrorKind::Overflow}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FileFilter,
+    ::testing::Values(
+        FilterCase{"SelectAtLeast1024", kSelectSize, "1, 1024", {"old.log"}},
+        FilterCase{"SelectEmpty", kSelectSize, "1, , 0", {"today.log"}},
+        FilterCase{"SelectCrossedBounds", kSelectSize, "1, 10, 5", {}},
+        FilterCase{"SelectBetween5And10", kSelectSize, "1, 5, 10", {"week.log", "future.log"}},
+        FilterCase{"RemoveEverything", kRemoveSize, "1, 0", {}},
+        FilterCase{"RemoveAtLeast6", kRemoveSize, "1, 6,", {"today.log", "future.log"}},
+        FilterCase{"TextBound", kSelectSize, "1, \"1024\"", kAll}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileFilter,
+    ::testing::Values(
+        FilterCase{"SelectPrefix", kSelectFile, "1, \"f*\"", {"future.log"}},
+        FilterCase{"SelectCaseIgnored", kSelectFile, "1, \"W??K.LOG\"", {"week.log"}},
+        FilterCase{"RemoveBracketList", kRemoveFile, "1, \"[!t]*.log\"", {"today.log", "sub"}},
+        FilterCase{"SelectQuotedPartOnly", kSelectFile, "1, x\"sub\"y", {"sub"}},
+        FilterCase{"NoQuotes", kSelectFile, "1, *.log", kAll, ErrorKind::InvalidArgument},
+        FilterCase{"OneQuote", kRemoveFile, "1, \"*.log", kAll, ErrorKind::InvalidArgument},
+        FilterCase{"NumberPattern", kSelectFile, "1, 5", kAll},
+        FilterCase{"ThreeFields", kSelectFile, "1, \"*\", 2", kAll},
+        FilterCase{"ListZero", kRemoveFile, "0, \"*\"", kAll, ErrorKind::OutOfRange}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InterpreterFixture, AgeCountsMidnightsNotHours) {
+  File("late.tmp", LocalTime(2026, 6, 15, 23, 59));
+  File("early.tmp", LocalTime(2026, 6, 16, 0, 0));
+  clock.Set(LocalTime(2026, 6, 16, 0, 1));
+  Fill(List(1), {"late.tmp", "early.tmp"});
+  Run(kSelectDate, "1, 1");
+  EXPECT_EQ(EntriesOf(List(1)), (Entries{"late.tmp"}));
+}
+
+TEST_F(InterpreterFixture, SizesBeyond32BitsCompareCorrectly) {
+  const std::string big = Full("big.bin");
+  WriteFile(big, "");
+  ASSERT_EQ(truncate(big.c_str(), 3LL << 30), 0);  // sparse: takes no space
+  Fill(List(1), {"big.bin"});
+  Run(kSelectSize, "1, 2147483647");
+  EXPECT_EQ(EntriesOf(List(1)), (Entries{"big.bin"}));
+  Run(kRemoveSize, "1, , 2147483647");
+  EXPECT_EQ(EntriesOf(List(1)), (Entries{"big.bin"}));
+}
+
+TEST_F(InterpreterFixture, SymbolicLinkIsMeasuredItself) {
+  File("target.bin", LocalTime(2026, 1, 1), std::string(5000, 't'));
+  ASSERT_EQ(symlink((folder / "target.bin").c_str(), Full("link").c_str()), 0);
+  Fill(List(1), {"link"});
+  Run(kSelectSize, "1, 1000");  // the link's own few bytes
+  EXPECT_TRUE(EntriesOf(List(1)).empty());
+}
+
+TEST_F(InterpreterFixture, GetFileListsMatchingFilesOnlyHiddenIncluded) {
+  File("a.tmp", LocalTime(2026, 1, 1));
+  File("b.TMP", LocalTime(2026, 1, 1));
+  File(".c.tmp", LocalTime(2026, 1, 1));
+  File("d.txt", LocalTime(2026, 1, 1));
+  MakeDirs(folder / "e.tmp");
+  Fill(List(2), {"kept"});
+  Run(kGetFile, "2, \"*.tmp\"");
+  EXPECT_EQ(EntriesOf(List(2)), (Entries{"kept", ".c.tmp", "a.tmp", "b.TMP"}));
+  Run(kGetFile, "3, \"d.txt\"");
+  Run(kGetFile, "3, \"missing.txt\"");
+  EXPECT_EQ(EntriesOf(List(3)), (Entries{"d.txt"}));
+}
+
+struct FormCase {
+  const char* name;
+  const char* arguments;
+  std::optional<ErrorKind> error;
+};
+
+class GetFileForm : public InterpreterFixture, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(GetFileForm, ForeignFormsChangeNothing) {
+  File("a.tmp", LocalTime(2026, 1, 1));
+  const auto& c = GetParam();
+  if (c.error) {
+    try {
+      Run(kGetFile, c.arguments);
+      FAIL() << "no error";
+    } catch (const QuillError& e) {
+      EXPECT_EQ(e.kind(), *c.error);
+    }
+  } else {
+    Run(kGetFile, c.arguments);
+  }
+  for (auto& list : lists) EXPECT_EQ(list.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GetFileForm,
+    ::testing::Values(FormCase{"NoQuotes", "1, *.tmp", ErrorKind::InvalidArgument},
+                      FormCase{"EmptyPattern", "1,", ErrorKind::InvalidArgument},
+                      FormCase{"ThreeFields", "1, \"*.tmp\", 2", std::nullopt},
+                      FormCase{"ListSix", "6, \"*.tmp\"", std::nullopt},
+                      FormCase{"ListText", "one, \"*.tmp\"", std::nullopt},
+                      FormCase{"ListZero", "0, \"*.tmp\"", ErrorKind::OutOfRange},
+                      FormCase{"ListNegative", "-3, \"*.tmp\"", ErrorKind::OutOfRange}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InterpreterFixture, DeleteAppendsFullPathsAndKeepsTheList) {
+  Fill(List(2), {"a.tmp", "sub/b.tmp", "missing"});
+  Run(kDelete, "2");
+  Run(kDelete, "3");  // empty: nothing
+  Run(kDelete, "2, 3");  // two fields: nothing
+  Run(kDelete, "2");
+  const std::string f = folder.path() + "/";
+  EXPECT_EQ(EntriesOf(result), (Entries{f + "a.tmp", f + "sub/b.tmp", f + "missing", f + "a.tmp",
+                                        f + "sub/b.tmp", f + "missing"}));
+  EXPECT_EQ(EntriesOf(List(2)), (Entries{"a.tmp", "sub/b.tmp", "missing"}));
+  EXPECT_THROW(Run(kDelete, "0"), QuillError);
+}
+
+TEST_F(InterpreterFixture, DeleteInAFolderEndingInSlashAddsNoSecondSlash) {
+  Fill(List(1), {"a"});
+  ExecuteInstruction(kDelete, "1", lists, result, folder.path() + "/", env);
+  EXPECT_EQ(EntriesOf(result), (Entries{folder.path() + "/a"}));
+}
+
+TEST_F(InterpreterFixture, FirstSeenAgeStartsAtZeroAndGrowsWhileUnchanged) {
+  File("a.tmp", LocalTime(2026, 1, 1));
+  File("b.tmp", LocalTime(2026, 1, 1));
+  Fill(List(1), {"a.tmp", "b.tmp", "gone.tmp"});
+  Run(kSelectDateI, "1, 3");
+  EXPECT_TRUE(EntriesOf(List(1)).empty());  // never seen before: age 0
+
+  clock.AdvanceSeconds(3 * 86400);
+  WriteFile(Full("b.tmp"), "changed size");
+  SetModified(Full("b.tmp"), LocalTime(2026, 1, 1));
+  Fill(List(1), {"a.tmp", "b.tmp"});
+  Run(kSelectDateI, "1, 3");
+  EXPECT_EQ(EntriesOf(List(1)), (Entries{"a.tmp"}));  // b.tmp starts a new age
+
+  Fill(List(1), {"a.tmp", "b.tmp"});
+  Run(kRemoveDateI, "1, 3");
+  EXPECT_EQ(EntriesOf(List(1)), (Entries{"b.tmp"}));
+}
+
+}  // namespace
+}  // namespace quill::testing
