@@ -44,11 +44,15 @@ std::string OpcodeName(std::uint8_t opcode) {
 }
 
 std::int16_t OpcodeFromName(std::string_view word) {
-  // Only assigned rows are searched, so no word (not even a NUL) names an
-  // unassigned opcode; the table is in ascending opcode order.
+  // Opcodes are tried from 1 upwards by their names, so the NUL text of an
+  // unassigned opcode (as the editor shows a stored one) reads back as the
+  // first unassigned code, which does nothing just the same.
   const std::string lowered = AsciiLower(word);
-  for (const InstructionInfo& info : kInstructionTable)
-    if (AsciiLower(info.name) == lowered) return info.opcode;
+  for (int opcode = 1; opcode <= 255; ++opcode) {
+    const InstructionInfo* info = FindInstruction(static_cast<std::uint8_t>(opcode));
+    const std::string_view name = info ? info->name : std::string_view("\0", 1);
+    if (AsciiLower(name) == lowered) return static_cast<std::int16_t>(opcode);
+  }
   return -1;
 }
 

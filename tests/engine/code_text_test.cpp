@@ -79,7 +79,7 @@ TEST(InstructionTableTest, OpcodeFromName) {
       {"comment", "'", 128},
       {"empty", "", -1},
       {"number", "4", -1},
-      {"NUL names nothing", kNul, -1},
+      {"NUL is the first unassigned code", kNul, 10},
       {"mixed case", "dElEtE", 32},
       {"prefix", "Select", -1},
   };
@@ -268,6 +268,19 @@ TEST_F(CompileProgramTest, RowsBecomeSlots) {
     EXPECT_EQ(r.arguments, c.arguments) << c.name;
     EXPECT_EQ(ui_.texts(), c.messages) << c.name;
   }
+}
+
+TEST_F(CompileProgramTest, StoredRowsCompileBackToTheSameEffect) {
+  // The editor turns slots into rows with FormatCodeLine(OpcodeName + " " + argument).
+  const std::vector<std::uint8_t> opcodes{0, 1, 15, 200, 128, 32};
+  const std::vector<std::string> arguments{"", "1, \"*.tmp\"", "1", "x, y", "note", "1"};
+  std::vector<std::string> rows;
+  for (std::size_t k = 1; k < opcodes.size(); ++k)
+    rows.push_back(FormatCodeLine(OpcodeName(opcodes[k]) + " " + arguments[k]));
+  const FolderCode r = CompileProgram("/t", kFalse, kFalse, kFalse, kFalse, rows, ui_);
+  EXPECT_TRUE(ui_.texts().empty());
+  EXPECT_EQ(r.opcodes, (std::vector<std::uint8_t>{0, 1, 10, 10, 128, 32}));  // unassigned stays unassigned
+  EXPECT_EQ(r.arguments, arguments);
 }
 
 TEST_F(CompileProgramTest, RecordFields) {
