@@ -77,13 +77,11 @@ ParsedLog ParseLog(std::string_view bytes) {
       record = DecodeBody(kind, in);
     } catch (const QuillError& e) {
       if (e.kind() != ErrorKind::ReadError) throw;
-      const std::size_t into = in.position() - start;
       std::string what = in.position() == start + 1 && in.AtEnd()
                              ? name + " has no body: the log ends right after its kind byte"
-                             : name + " is cut short or damaged: a field at byte " +
-                                   std::to_string(in.position()) + " (" + std::to_string(into) +
-                                   " bytes into the entry) needs more than the " +
-                                   std::to_string(in.remaining()) + " bytes left";
+                             : name + " is cut short or damaged: its field at byte " +
+                                   std::to_string(in.position()) + " needs more bytes than the " +
+                                   std::to_string(in.remaining()) + " left in the log";
       log.damage = LogDamage{start, what};
       return log;
     }
