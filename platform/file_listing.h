@@ -55,7 +55,9 @@ struct FileFacts {
 };
 FileFacts GetFileFacts(const std::string& path);
 
-// Case-insensitive (ASCII) ordering of names, as the listings return them.
+// Case-insensitive (ASCII) ordering of names, as the listings return them:
+// bytes compared upper-cased (so "_" follows the letters, as in an NTFS
+// folder), names equal but for case ordered by their bytes.
 bool NameLess(std::string_view a, std::string_view b);
 std::string AsciiLower(std::string_view text);
 
