@@ -229,24 +229,6 @@ TEST_F(FolderStageTest, EntriesGoneWhenTheirTurnComesGiveNoRecord) {
   EXPECT_EQ(run_.filesExamined, 1);
 }
 
-// Fails the writes whose numbers are listed (counted from 1), with ENOSPC.
-class FailingWrites : public FileSystem {
- public:
-  explicit FailingWrites(std::vector<int> failing) : failing_(std::move(failing)) { SetFileSystem(this); }
-  ~FailingWrites() override { SetFileSystem(nullptr); }
-  ssize_t Write(int fd, const void* buf, size_t count) override {
-    if (std::find(failing_.begin(), failing_.end(), ++writes_) != failing_.end()) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return FileSystem::Write(fd, buf, count);
-  }
-
- private:
-  std::vector<int> failing_;
-  int writes_ = 0;
-};
-
 TEST_F(FolderStageTest, AFailedRecordWriteBreaksOnlyThisFolderOff) {
   const std::string f = Work("f"), g = Work("g");
   WriteFile(f + "/a.tmp", "a");

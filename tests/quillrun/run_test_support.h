@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the deleter's tests: a window that records what it was shown and
 // clicks on cue, a parser of log bytes, and folder programs in a line.
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "engine/folder_code.h"
 #include "engine/log_records.h"
+#include "platform/file_system.h"
 #include "quillrun/run_display.h"
 
 namespace quill::testing {
@@ -54,6 +57,25 @@ std::vector<std::string> Describe(const std::vector<LogEntry>& entries, const st
 FolderCode Program(const std::string& path, std::vector<std::pair<std::uint8_t, std::string>> lines,
                    std::int16_t subfolderFiles = 0, std::int16_t deleteSubfolders = 0,
                    std::int16_t ignoreUser = 0, std::int16_t ignoreSystem = 0);
+
+// Fails the writes whose numbers are listed (counted from 1) with ENOSPC,
+// while it is installed.
+class FailingWrites : public FileSystem {
+ public:
+  explicit FailingWrites(std::vector<int> failing) : failing_(std::move(failing)) { SetFileSystem(this); }
+  ~FailingWrites() override { SetFileSystem(nullptr); }
+  ssize_t Write(int fd, const void* buf, size_t count) override {
+    if (std::find(failing_.begin(), failing_.end(), ++writes_) != failing_.end()) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return FileSystem::Write(fd, buf, count);
+  }
+
+ private:
+  std::vector<int> failing_;
+  int writes_ = 0;
+};
 
 // chattr +i / -i; false when the file system does not support it.
 bool SetImmutable(const std::string& path, bool on);

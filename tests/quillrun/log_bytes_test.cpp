@@ -1,0 +1,80 @@
+// The daily log byte for byte, for every kind of entry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "platform/errors.h"
+#include "platform/ole_date.h"
+#include "quillrun/run_log.h"
+#include "support/temp_dir.h"
+
+namespace quill::testing {
+namespace {
+
+std::string I16(std::int16_t v) { return {char(v & 0xff), char((v >> 8) & 0xff)}; }
+std::string I32(std::int32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += char((std::uint32_t(v) >> (8 * i)) & 0xff);
+  return s;
+}
+std::string Dbl(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  std::string s;
+  for (int i = 0; i < 8; ++i) s += char((bits >> (8 * i)) & 0xff);
+  return s;
+}
+std::string Str(const std::string& t) { return I16(std::int16_t(t.size())) + t; }
+
+struct LogBytesCase {
+  const char* name;
+  std::function<void(RunLog&)> write;
+  std::string expected;
+};
+
+class LogBytes : public ::testing::TestWithParam<LogBytesCase> {};
+
+TEST_P(LogBytes, AreAppendedExactly) {
+  TempDir dir;
+  const double when = OleDateFromLocal({2027, 3, 5, 8, 30, 0});
+  WriteFile(dir / "2027／03／05.QS", "old");  // an earlier run of the day stays in front
+  RunLog log = RunLog::Open(dir.path(), when);
+  EXPECT_EQ(log.path(), dir / "2027／03／05.QS");
+  GetParam().write(log);
+  log.Close();
+  EXPECT_EQ(ReadFile(log.path()), "old" + GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LogBytes,
+    ::testing::Values(
+        LogBytesCase{"Start", [](RunLog& l) { l.WriteStart(); }, "\x07"},
+        LogBytesCase{"Run",
+                     [](RunLog& l) { l.Write(RunRecord{46000.25, 1, 2, 3, 4, 5, 6, 1, "ok"}); },
+                     "\x01" + Dbl(46000.25) + I32(1) + I32(2) + I32(3) + I32(4) + I32(5) + I32(6) + "\x01" +
+                         Str("ok")},
+        LogBytesCase{"Folder",
+                     [](RunLog& l) { l.Write(FolderRecord{"/t", -1, 0, -1, 0, 7, 6, 5, 4, 128, "エラー"}); },
+                     "\x03" + Str("/t") + I16(-1) + I16(0) + I16(-1) + I16(0) + I32(7) + I32(6) + I32(5) +
+                         I32(4) + "\x80" + Str("エラー")},
+        LogBytesCase{"File",
+                     [](RunLog& l) { l.Write(FileRecord{"a.tmp", "/t/s", "/t", 2147483647, 46000.5, 3, ""}); },
+                     "\x04" + Str("a.tmp") + Str("/t/s") + Str("/t") + I32(2147483647) + Dbl(46000.5) + "\x03" +
+                         std::string(2, '\0')},
+        LogBytesCase{"Subfolder", [](RunLog& l) { l.Write(SubfolderRecord{"/t/s", "/t", 2, "m"}); },
+                     "\x08" + Str("/t/s") + Str("/t") + "\x02" + Str("m")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunLogOpen, FailsWithThePlatformTextWhenTheFolderIsMissing) {
+  TempDir dir;
+  try {
+    RunLog::Open(dir / "absent", 47000);
+    FAIL() << "opened a log in a missing folder";
+  } catch (const QuillError& e) {
+    EXPECT_EQ(std::string(e.what()), ErrorText(ENOENT));
+  }
+}
+
+}  // namespace
+}  // namespace quill::testing

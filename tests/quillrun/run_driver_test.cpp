@@ -1,0 +1,220 @@
+// The run over all folders, the countdown and the whole start, in-process.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/code_file.h"
+#include "engine/instruction_table.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/ole_date.h"
+#include "quillrun/run_driver.h"
+#include "run_test_support.h"
+#include "settings/settings_store.h"
+#include "support/scripted_interaction.h"
+#include "support/temp_dir.h"
+
+namespace quill::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class RunTest : public ::testing::Test {
+ protected:
+  RunTest() : store_(settingsDir_ / "settings.sqlite3") {
+    clock_.Set(mktime(&noon_));
+    SetClock(&clock_);
+    store_.WriteSetting("Quillsweep", "System", kVersionKey, "210");
+  }
+  ~RunTest() override { SetClock(nullptr); }
+
+  std::string LogPath() const { return programDir_ / "2026／12／20.QS"; }
+  std::vector<std::string> Log() const {
+    return Exists(LogPath()) ? Describe(ParseLog(ReadFile(LogPath())), work_.path() + "/")
+                             : std::vector<std::string>{"no log"};
+  }
+  void Seconds(const char* wait) { store_.WriteSetting("Quillsweep", "System", "WaitTime", wait); }
+  // Each wait lets the manual clock run for the whole timeout; click on the given wait (from 1).
+  void ClickOnWait(int wait, int button) {
+    window_.onWait = [=, this](std::uint32_t timeoutMs) {
+      clock_.AdvanceTicks(timeoutMs);
+      return window_.waits == wait ? button : 0;
+    };
+  }
+
+  std::tm noon_{.tm_sec = 0, .tm_min = 0, .tm_hour = 12, .tm_mday = 20, .tm_mon = 11, .tm_year = 126, .tm_isdst = -1};
+  ManualClock clock_{0, 0xFFFFFA00u};  // the tick counter wraps in the second second of a countdown
+  TempDir programDir_, settingsDir_, work_;
+  SettingsStore store_;
+  ScriptedInteraction ui_;
+  AppContext ctx_{programDir_.path(), store_, ui_};
+  RecordingWindow window_;
+};
+
+TEST_F(RunTest, NoFoldersGivesTheStartMarkerAndAZeroRunRecord) {
+  RunFolders(ctx_, window_);
+
+  const std::string expectedMessage = "プログラムレベルは正常終了しました";
+  std::string date(8, '\0');
+  const double start = OleDateFromTime(clock_.Now());
+  std::memcpy(date.data(), &start, 8);
+  EXPECT_EQ(ReadFile(LogPath()), std::string("\x07\x01", 2) + date + std::string(24, '\0') + "\x01" +
+                                     char(expectedMessage.size()) + '\0' + expectedMessage);
+  EXPECT_TRUE(Exists(programDir_ / "Code.lst"));
+  EXPECT_TRUE(ui_.shown().empty());
+}
+
+TEST_F(RunTest, FoldersRunInCaseInsensitiveOrderAndRunsAppend) {
+  for (const char* name : {"Dwork", "ctemp", "Cdata"}) {
+    MakeDirs(work_ / name);
+    AppendFolderCode(programDir_.path(), Program(work_ / name, {}));
+  }
+
+  RunFolders(ctx_, window_);
+  RunFolders(ctx_, window_);
+
+  const auto oneRun = std::vector<std::string>{
+      "START", "FOLDER Cdata 1 処理は正常終了しました 0/0/0/0", "FOLDER ctemp 1 処理は正常終了しました 0/0/0/0",
+      "FOLDER Dwork 1 処理は正常終了しました 0/0/0/0", "RUN 1 プログラムレベルは正常終了しました"};
+  auto twoRuns = oneRun;
+  twoRuns.insert(twoRuns.end(), oneRun.begin(), oneRun.end());
+  EXPECT_EQ(Log(), twoRuns);
+}
+
+TEST_F(RunTest, ADamagedCodeFileBreaksTheRunOffWithItsError) {
+  WriteFile(programDir_ / "Code.lst", std::string("\x05\x09\x00/short", 8));
+
+  RunFolders(ctx_, window_);
+
+  auto entries = ParseLog(ReadFile(LogPath()));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].run.status, kStatusError);
+  EXPECT_FALSE(entries[1].run.message.empty());
+}
+
+TEST_F(RunTest, AFolderRecordLostOnTheErrorPathEndsTheRunKeepingTheCounters) {
+  for (const char* name : {"a", "b"}) {
+    WriteFile(work_ / (std::string(name) + "/x.tmp"), "12");
+    AppendFolderCode(programDir_.path(), Program(work_ / name, {{kGetFile, "1, \"*.tmp\""}, {kDelete, "1"}}));
+  }
+  {
+    // 1 start marker, 2 a's file record, 3 a's record on the error path.
+    FailingWrites failing({2, 3});
+    RunFolders(ctx_, window_);
+  }
+  EXPECT_THAT(Log(), ElementsAre("START", "RUN 128 " + ErrorText(ENOSPC)));
+  auto run = ParseLog(ReadFile(LogPath()))[1].run;
+  EXPECT_EQ(run.filesDeleted, 1);
+  EXPECT_EQ(run.bytesDeleted, 2);
+  EXPECT_TRUE(Exists(work_ / "b/x.tmp"));
+}
+
+TEST_F(RunTest, ALogThatCannotBeOpenedIsReportedAndEndsTheProgram) {
+  ctx_.programDirectory = programDir_ / "absent";
+  EXPECT_THROW(RunFolders(ctx_, window_), EndProgram);
+  EXPECT_EQ(ui_.texts(), std::vector<std::string>{ErrorText(ENOENT)});
+}
+
+struct CountdownCase {
+  const char* name;
+  std::int32_t seconds;
+  int clickWait, button;     // the wait (from 1) on which a button is clicked
+  std::uint32_t wakeEveryMs;  // events wake the wait this early; 0: never
+  std::vector<std::string> shown;
+  int waits;
+  bool cancelled;
+};
+
+class Countdown : public RunTest, public ::testing::WithParamInterface<CountdownCase> {};
+
+TEST_P(Countdown, ShowsEachSecondAndObeysTheButtons) {
+  const auto& c = GetParam();
+  const std::uint32_t start = clock_.TickCount();
+  window_.onWait = [&](std::uint32_t timeoutMs) {
+    clock_.AdvanceTicks(c.wakeEveryMs ? std::min(timeoutMs, c.wakeEveryMs) : timeoutMs);
+    return window_.waits == c.clickWait ? c.button : 0;
+  };
+
+  if (c.cancelled) {
+    EXPECT_THROW(RunCountdown(c.seconds, window_), EndProgram);
+  } else {
+    EXPECT_EQ(RunCountdown(c.seconds, window_), c.clickWait ? CountdownEnd::Skipped : CountdownEnd::Elapsed);
+  }
+  EXPECT_EQ(window_.folderTexts, c.shown);
+  EXPECT_EQ(window_.waits, c.waits);  // the loop only waits, it never spins
+  if (!c.clickWait) EXPECT_GT(std::uint32_t(clock_.TickCount() - start), std::uint32_t(c.seconds) * 1000);
+}
+
+const std::string k3 = "処理開始まであと 3 秒", k2 = "処理開始まであと 2 秒", k1 = "処理開始まであと 1 秒";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Countdown,
+    ::testing::Values(CountdownCase{"ThreeTwoOne", 3, 0, 0, 0, {k3, k2, k1}, 3, false},
+                      CountdownCase{"EarlyWakeUpsKeepTheSecond", 3, 0, 0, 400, {k3, k2, k1}, 9, false},
+                      CountdownCase{"WaitStopStartsAtOnce", 3, 2, 1, 0, {k3, k2}, 2, false},
+                      CountdownCase{"ProcessStopEndsTheProgram", 3, 1, 2, 0, {k3}, 1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, ProcessStopDuringTheWaitWritesNoLog) {
+  Seconds("3");
+  ClickOnWait(2, 2);
+  EXPECT_THROW(RunQuillrun(ctx_, window_), EndProgram);
+  EXPECT_FALSE(Exists(LogPath()));
+  EXPECT_EQ(window_.phases[0], std::vector<std::string>{"待機中"});
+}
+
+TEST_F(RunTest, TheWholeStartPlacesWaitsAndRuns) {
+  Seconds("2");
+  store_.WriteSetting("Quillsweep", "System", "Left", "50");
+  store_.WriteSetting("Quillsweep", "System", "Top", "0");
+  ClickOnWait(0, 0);
+
+  RunQuillrun(ctx_, window_);
+
+  EXPECT_EQ(window_.placedAt, std::make_pair(50.0, 0.0));
+  EXPECT_EQ(window_.buttonStates, (std::vector<bool>{true, false}));
+  EXPECT_EQ(window_.waits, 2);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"START", "RUN 1 プログラムレベルは正常終了しました"}));
+}
+
+TEST_F(RunTest, NoWaitTimeMeansNoCountdown) {
+  RunQuillrun(ctx_, window_);
+  EXPECT_TRUE(window_.phases[0].empty());  // Label(0) keeps 起動中 until a folder starts
+  EXPECT_TRUE(window_.buttonStates.empty());
+  EXPECT_EQ(window_.placedAt, std::make_pair(4.0, 6.0));
+}
+
+struct PlacementCase {
+  const char* name;
+  const char* left;  // nullptr: absent
+  const char* wait;
+  double expectedLeft;
+  std::int32_t expectedWait;
+};
+
+class PlacementSettings : public RunTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(PlacementSettings, AreReadWithDefaultsAndClamped) {
+  const auto& c = GetParam();
+  if (c.left) store_.WriteSetting("Quillsweep", "System", "Left", c.left);
+  if (c.wait) Seconds(c.wait);
+  const Placement p = ReadPlacement(store_);
+  EXPECT_DOUBLE_EQ(p.leftPercent, c.expectedLeft);
+  EXPECT_DOUBLE_EQ(p.topPercent, 6);
+  EXPECT_EQ(p.waitSeconds, c.expectedWait);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PlacementSettings,
+    ::testing::Values(PlacementCase{"Absent", nullptr, nullptr, 4, 0},
+                      PlacementCase{"WholeNumbers", "50", "12", 50, 12},
+                      PlacementCase{"FractionalPercentAndBlanks", " 12.5 ", " 7 ", 12.5, 7},
+                      PlacementCase{"NotNumbers", "left", "soon", 4, 0},
+                      PlacementCase{"FractionalWaitIsNoWholeNumber", "0", "2.5", 0, 0},
+                      PlacementCase{"NegativeClampsToZero", "-5", "-3", 0, 0},
+                      PlacementCase{"TooLargeClamps", "150", "999", 100, 120}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quill::testing
