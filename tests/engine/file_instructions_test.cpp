@@ -40,16 +40,7 @@ class FileFilter : public InterpreterFixture, public ::testing::WithParamInterfa
 
 TEST_P(FileFilter, KeepsOrDropsByNameAgeOrSize) {
   const auto& c = GetParam();
-  if (c.error) {
-    try {
-      Run(c.opcode, c.arguments);
-      FAIL() << "no error";
-    } catch (const QuillError& e) {
-      EXPECT_EQ(e.kind(), *c.error);
-    }
-  } else {
-    Run(c.opcode, c.arguments);
-  }
+  RunExpecting(c.opcode, c.arguments, c.error);
   EXPECT_EQ(EntriesOf(List(1)), c.expected);
   EXPECT_EQ(result.Count(), 0u);
 }
@@ -155,16 +146,7 @@ class GetFileForm : public InterpreterFixture, public ::testing::WithParamInterf
 TEST_P(GetFileForm, ForeignFormsChangeNothing) {
   File("a.tmp", LocalTime(2026, 1, 1));
   const auto& c = GetParam();
-  if (c.error) {
-    try {
-      Run(kGetFile, c.arguments);
-      FAIL() << "no error";
-    } catch (const QuillError& e) {
-      EXPECT_EQ(e.kind(), *c.error);
-    }
-  } else {
-    Run(kGetFile, c.arguments);
-  }
+  RunExpecting(kGetFile, c.arguments, c.error);
   for (auto& list : lists) EXPECT_EQ(list.Count(), 0u);
 }
 

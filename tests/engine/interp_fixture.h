@@ -3,12 +3,14 @@
 // for SaveDate.lst, a manual clock, five working lists and a result list.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/first_seen.h"
 #include "engine/interpreter.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/ole_date.h"
 #include "support/temp_dir.h"
 
@@ -37,6 +39,19 @@ class InterpreterFixture : public ::testing::Test {
 
   void Run(std::uint8_t opcode, const std::string& arguments) {
     ExecuteInstruction(opcode, arguments, lists, result, folder.path(), env);
+  }
+  // Runs the instruction and checks that it raises error, or nothing when none is given.
+  void RunExpecting(std::uint8_t opcode, const std::string& arguments, std::optional<ErrorKind> error) {
+    if (!error) {
+      Run(opcode, arguments);
+      return;
+    }
+    try {
+      Run(opcode, arguments);
+      ADD_FAILURE() << "no error from " << arguments;
+    } catch (const QuillError& e) {
+      EXPECT_EQ(e.kind(), *error) << e.what();
+    }
   }
   WorkingList& List(int n) { return lists[static_cast<std::size_t>(n - 1)]; }
   // A file in the target folder, with its modification time.
