@@ -1,5 +1,6 @@
 #include "platform/ole_date.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quill {
@@ -27,6 +28,15 @@ void CivilFromDays(std::int64_t oleDays, int& y, int& m, int& d) {
   m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   y = static_cast<int>(yy + (m <= 2));
 }
+// A Date read from a damaged file may be anything: keep it within the years
+// 100 to 9999 (NaN as day 0), so no conversion leaves the ranges it computes in.
+double Tame(double date) {
+  constexpr double kFirst = -657434.0;  // 0100-01-01
+  constexpr double kLast = 2958465.0 + 86399.0 / 86400.0;  // 9999-12-31 23:59:59
+  if (std::isnan(date)) return 0.0;
+  return std::clamp(date, kFirst - 86399.0 / 86400.0, kLast);
+}
+
 }  // namespace
 
 double OleDateFromLocal(const LocalDateTime& l) {
@@ -38,6 +48,7 @@ double OleDateFromLocal(const LocalDateTime& l) {
 }
 
 LocalDateTime LocalFromOleDate(double date) {
+  date = Tame(date);
   double dayPart = std::trunc(date);
   double fraction = std::fabs(date - dayPart);
   long long seconds = std::llround(fraction * 86400.0);
@@ -74,7 +85,7 @@ std::time_t TimeFromOleDate(double date) {
 
 std::int64_t OleDayNumber(double date) {
   // The day part of a negative OLE date is its truncation, not its floor.
-  return static_cast<std::int64_t>(std::trunc(date));
+  return static_cast<std::int64_t>(std::trunc(Tame(date)));
 }
 
 }  // namespace quill

@@ -10,7 +10,9 @@ struct LocalDateTime {
   int year, month, day, hour, minute, second;
 };
 
-// Local time of a POSIX time (whole seconds) as an OLE date, and back.
+// Local time of a POSIX time (whole seconds) as an OLE date, and back. A date
+// outside the years 100 to 9999 (or NaN, from a damaged file) is read as the
+// nearest end of that range (NaN as 1899-12-30).
 double OleDateFromTime(std::time_t t);
 std::time_t TimeFromOleDate(double date);
 double OleDateFromLocal(const LocalDateTime& local);

@@ -54,7 +54,7 @@ class PackedReader {
 
   bool AtEnd() const { return pos_ >= bytes_.size(); }
   std::size_t position() const { return pos_; }
-  std::size_t remaining() const { return bytes_.size() - pos_; }
+  std::size_t remaining() const { return pos_ >= bytes_.size() ? 0 : bytes_.size() - pos_; }
   void Seek(std::size_t position) { pos_ = position; }
   std::string_view Slice(std::size_t from, std::size_t to) const { return bytes_.substr(from, to - from); }
 

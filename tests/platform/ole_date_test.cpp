@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -39,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KnownDate{"TodayAtSixInTheMorning", {2026, 12, 20, 6, 0, 0}, 46376.25},
                       KnownDate{"LeapDay", {2024, 2, 29, 18, 0, 0}, 45351.75},
                       KnownDate{"DayBeforeEpochAtSix", {1899, 12, 29, 6, 0, 0}, -1.25},
-                      KnownDate{"TwoDaysBeforeEpochInTheEvening", {1899, 12, 28, 18, 0, 0}, -2.75}),
+                      KnownDate{"TwoDaysBeforeEpochInTheEvening", {1899, 12, 28, 18, 0, 0}, -2.75},
+                      KnownDate{"FirstDayOfYear100", {100, 1, 1, 0, 0, 0}, -657434.0},
+                      KnownDate{"LastDayOfYear9999", {9999, 12, 31, 0, 0, 0}, 2958465.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OleDayNumber, CountsMidnightsOnBothSidesOfTheEpoch) {
@@ -54,6 +57,28 @@ TEST(OleDayNumber, CountsMidnightsOnBothSidesOfTheEpoch) {
       {"EpochDay", 0.5, 0},
   };
   for (const auto& row : rows) EXPECT_EQ(OleDayNumber(row.date), row.day) << row.name;
+}
+
+TEST(OleDate, ADamagedDateIsReadAsTheNearestRepresentableOne) {
+  struct Row {
+    const char* name;
+    double date;
+    int year, month, day, hour;
+    std::int64_t dayNumber;
+  } rows[] = {
+      {"NotANumber", std::nan(""), 1899, 12, 30, 0, 0},
+      {"FarFuture", 1e300, 9999, 12, 31, 23, 2958465},
+      {"MinusInfinity", -HUGE_VAL, 100, 1, 1, 23, -657434},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const LocalDateTime l = LocalFromOleDate(r.date);
+    EXPECT_EQ(l.year, r.year);
+    EXPECT_EQ(l.month, r.month);
+    EXPECT_EQ(l.day, r.day);
+    EXPECT_EQ(l.hour, r.hour);
+    EXPECT_EQ(OleDayNumber(r.date), r.dayNumber);
+  }
 }
 
 // Runs with a fixed TZ and restores the caller's afterwards.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/errors.h"
+
 namespace quill::testing {
 
 const char* FsCallName(FsCall call) {
@@ -168,5 +170,32 @@ ssize_t FaultInjectingFileSystem::ReadLink(const char* path, char* buf, size_t s
 }
 
 #undef QUILL_FAIL_OR
+
+void FailEachCallInTurn(const std::function<void()>& setup, const std::function<void()>& operation,
+                        const std::function<void(const FailedCallRun&)>& check, int errnum) {
+  FaultInjectingFileSystem faulty;
+  setup();
+  {
+    ScopedFileSystem use(faulty);
+    operation();
+  }
+  const std::vector<FsCall> calls = faulty.calls();
+  for (std::size_t n = 1; n <= calls.size(); ++n) {
+    setup();
+    faulty.Reset();
+    faulty.FailNth(static_cast<int>(n), errnum);
+    FailedCallRun run{static_cast<int>(n), calls[n - 1], {calls.begin(), calls.begin() + (n - 1)}, false, 0};
+    {
+      ScopedFileSystem use(faulty);
+      try {
+        operation();
+      } catch (const QuillError& e) {
+        run.raised = true;
+        run.errnum = e.errnum();
+      }
+    }
+    check(run);
+  }
+}
 
 }  // namespace quill::testing

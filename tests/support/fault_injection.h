@@ -3,15 +3,12 @@
 // makes chosen calls fail with a chosen errno, so a test can first count the
 // calls of an operation and then fail each of them in turn:
 //
-//   FaultInjectingFileSystem faulty;
-//   { ScopedFileSystem use(faulty); Operation(); }
-//   const int calls = faulty.TotalCount();
-//   for (int n = 1; n <= calls; ++n) {
-//     faulty.Reset();
-//     faulty.FailNth(n, EIO);
-//     ScopedFileSystem use(faulty);
-//     ... run Operation() and check what a failure of call n leaves ...
-//   }
+//   FailEachCallInTurn(ResetFiles, Operation, [](const FailedCallRun& run) {
+//     ... check what a failure of call run.n leaves ...
+//   });
+//
+// or by hand with FaultInjectingFileSystem, FailNth and ScopedFileSystem.
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +76,21 @@ class FaultInjectingFileSystem : public FileSystem {
   std::vector<FsCall> calls_;
   std::vector<FsCall> failed_;
 };
+
+// One run of FailEachCallInTurn: which call failed and what the operation did.
+struct FailedCallRun {
+  int n;                       // the failing call, counted from 1
+  FsCall call;                 // its kind
+  std::vector<FsCall> before;  // the calls that succeeded before it
+  bool raised;                 // the operation raised a QuillError
+  int errnum;                  // that error's errno (0 when none)
+};
+
+// Runs operation once to count its calls, then once per call with that call
+// failing with errnum. setup runs before every run with the real file system;
+// check judges each failing run. Errors other than QuillError fail the test.
+void FailEachCallInTurn(const std::function<void()>& setup, const std::function<void()>& operation,
+                        const std::function<void(const FailedCallRun&)>& check, int errnum = EIO);
 
 // Installs a file system for the scope and restores the previous one after.
 class ScopedFileSystem {
