@@ -51,7 +51,9 @@ class StartupFixture : public ::testing::Test {
  protected:
   StartupFixture() {
     if (const char* v = std::getenv("TMPDIR")) savedTmp_ = v;
-    setenv("TMPDIR", kTempFolder, 1);
+    // Folders the test makes for itself land here too, so it must exist.
+    MakeDirs(tempFolder);
+    setenv("TMPDIR", tempFolder.c_str(), 1);
     SetClock(&clock_);
   }
   ~StartupFixture() override {
@@ -60,8 +62,6 @@ class StartupFixture : public ::testing::Test {
     else unsetenv("TMPDIR");
   }
 
-  // The temporary-files folder that TempFolderPath reports during the test.
-  static constexpr const char* kTempFolder = "/var/tmp/quill-test";
 
   void Seed(const std::string& application, const std::string& section, const std::string& key,
             const std::string& value) {
@@ -76,6 +76,8 @@ class StartupFixture : public ::testing::Test {
   std::optional<std::string> savedTmp_;
   TempDir program;
   TempDir config;
+  // The temporary-files folder that TempFolderPath reports during the test.
+  std::string tempFolder = config / "tmp";
   std::string storePath = config / "quillsweep/settings.sqlite3";
   SettingsStore store{storePath};
   ScriptedInteraction ui;
