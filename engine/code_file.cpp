@@ -32,6 +32,7 @@ struct Entry {
 };
 
 // Walks the file from its first byte; stray bytes are skipped one at a time.
+// form is that of the kind-5 bodies.
 // visit returns false to stop. A damaged body raises ReadError.
 template <typename Visit>
 void WalkCodeFile(std::string_view bytes, CodeForm form, Visit visit) {
@@ -41,7 +42,8 @@ void WalkCodeFile(std::string_view bytes, CodeForm form, Visit visit) {
     entry.kindAt = in.position();
     entry.kind = in.Byte();
     if (entry.kind != kKindFolder && entry.kind != kKindKept) continue;
-    entry.record = DecodeFolderCode(in, form);
+    // Only folder records ever had the 2.00 layout; kept entries always have the current one.
+    entry.record = DecodeFolderCode(in, entry.kind == kKindFolder ? form : CodeForm::Current);
     entry.end = in.position();
     if (!visit(entry)) return;
   }

@@ -35,7 +35,8 @@ std::vector<std::string> ListToArray(const std::vector<std::string>& list);
 void AppendFolderCode(const std::string& programDirectory, const FolderCode& record,
                       CodeForm form = CodeForm::Current);
 
-// The one rewrite of Code.lst: reads it in readForm, keeps every kind-5
+// The one rewrite of Code.lst: reads its kind-5 bodies in readForm (kind-6
+// bodies always have the current layout), keeps every kind-5
 // record for which keep() is true (re-encoded in the current form), carries
 // every kind-6 entry over unchanged, drops stray bytes, appends the records of
 // append at the end, and replaces Code.lst atomically through Code.tmp. Any

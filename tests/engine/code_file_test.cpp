@@ -224,13 +224,14 @@ TEST_F(CodeFileTest, RemoveDropsEveryRecordOfTheFolder) {
 }
 
 TEST_F(CodeFileTest, RewriteOfTheOldFormConvertsFoldersAndCopiesKeptEntries) {
-  Store(Entry(5, a, CodeForm::Version200) + Entry(6, kept, CodeForm::Version200));
+  // Kept entries have the current layout in both forms of the file.
+  Store(Entry(5, a, CodeForm::Version200) + Entry(6, kept) + "\x09" + Entry(5, b, CodeForm::Version200));
   CodeRewrite rewrite;
   rewrite.readForm = CodeForm::Version200;
   RewriteCodeFile(dir.path(), rewrite);
-  FolderCode converted = a;
-  converted.ignoreSystemProtection = kFalse;
-  EXPECT_EQ(ReadFile(Lst()), Entry(5, converted) + Entry(6, kept, CodeForm::Version200));
+  FolderCode convertedA = a, convertedB = b;
+  convertedA.ignoreSystemProtection = convertedB.ignoreSystemProtection = kFalse;
+  EXPECT_EQ(ReadFile(Lst()), Entry(5, convertedA) + Entry(6, kept) + Entry(5, convertedB));
 }
 
 TEST_F(CodeFileTest, DamagedTailStopsTheRewriteAndLeavesTheFileAsItWas) {
