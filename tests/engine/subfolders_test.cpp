@@ -1,0 +1,132 @@
+// ListSubfolders, AddMatchingFiles and CutEntryPrefix.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "interp_fixture.h"
+#include "platform/errors.h"
+
+namespace quill::testing {
+namespace {
+
+TEST(ListSubfoldersTest, DeepestFirstInListingOrderHiddenIncluded) {
+  TempDir root;
+  MakeDirs(root / "C");
+  MakeDirs(root / "A/B/D");
+  MakeDirs(root / "A/b2");
+  MakeDirs(root / ".hidden");
+  WriteFile(root / "file", "");
+  WriteFile(root / "A/B/file", "");
+  const Entries expected = {root / ".hidden", root / "A/B/D", root / "A/B", root / "A/b2", root / "A", root / "C"};
+  EXPECT_EQ(ListSubfolders(root.path()), expected);
+  EXPECT_EQ(ListSubfolders(root.path() + "/"), expected);
+}
+
+TEST(ListSubfoldersTest, NeverFollowsASymbolicLink) {
+  TempDir root;
+  TempDir elsewhere;
+  MakeDirs(elsewhere / "inside");
+  MakeDirs(root / "real");
+  ASSERT_EQ(symlink(elsewhere.path().c_str(), (root / "link").c_str()), 0);
+  ASSERT_EQ(symlink((root / "real").c_str(), (root / "real/loop").c_str()), 0);
+  EXPECT_EQ(ListSubfolders(root.path()), (Entries{root / "real"}));
+}
+
+TEST(ListSubfoldersTest, NothingBelowAnEmptyOrMissingFolder) {
+  TempDir root;
+  WriteFile(root / "only-a-file", "");
+  EXPECT_TRUE(ListSubfolders(root.path()).empty());
+  EXPECT_TRUE(ListSubfolders(root / "missing").empty());
+}
+
+// A chain root/d/d/.../d, made relative to each parent so no path gets long.
+void MakeChain(const std::string& root, int depth) {
+  int dir = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  for (int i = 0; i < depth; ++i) {
+    ASSERT_EQ(mkdirat(dir, "d", 0755), 0);
+    int child = openat(dir, "d", O_RDONLY | O_DIRECTORY);
+    close(dir);
+    ASSERT_GE(child, 0);
+    dir = child;
+  }
+  close(dir);
+}
+
+TEST(ListSubfoldersTest, SurvivesAVeryDeepTreeWithFewDescriptors) {
+  TempDir root;
+  constexpr int kDepth = 2000;
+  MakeChain(root.path(), kDepth);
+  // Allow only a handful of descriptors beyond those already open: a walk that
+  // held one per level would fail long before the bottom.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  int open = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) (void)e, ++open;
+  rlimit tight = old;
+  tight.rlim_cur = static_cast<rlim_t>(open + 8);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<std::string> found;
+  try {
+    found = ListSubfolders(root.path());
+  } catch (...) {
+    setrlimit(RLIMIT_NOFILE, &old);
+    throw;
+  }
+  setrlimit(RLIMIT_NOFILE, &old);
+  ASSERT_EQ(found.size(), static_cast<std::size_t>(kDepth));
+  std::string deepest = root.path();
+  for (int i = 0; i < kDepth; ++i) deepest += "/d";
+  EXPECT_EQ(found.front(), deepest);
+  EXPECT_EQ(found.back(), root / "d");
+}
+
+TEST(AddMatchingFilesTest, AppendsBareNamesOfMatchingFiles) {
+  TempDir root;
+  WriteFile(root / "sub/x.tmp", "");
+  WriteFile(root / "sub/.y.TMP", "");
+  MakeDirs(root / "sub/dir.tmp");
+  WorkingList list;
+  list.Append("first");
+  AddMatchingFiles(root.path() + "/", "sub/*.tmp", list);
+  EXPECT_EQ(EntriesOf(list), (Entries{"first", ".y.TMP", "x.tmp"}));
+  AddMatchingFiles(root.path() + "/", "", list);  // no files directly in root
+  EXPECT_EQ(list.Count(), 3u);
+}
+
+struct CutCase {
+  const char* name;
+  std::int16_t n;
+  Entries start;
+  Entries expected;
+  std::optional<ErrorKind> error = std::nullopt;
+};
+
+class CutPrefix : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutPrefix, DropsTheFirstCharactersOfEveryEntry) {
+  const auto& c = GetParam();
+  WorkingList list(true);
+  for (const auto& e : c.start) list.Append(e);
+  if (c.error) {
+    EXPECT_THROW(CutEntryPrefix(list, c.n), QuillError);
+  } else {
+    CutEntryPrefix(list, c.n);
+  }
+  EXPECT_EQ(EntriesOf(list), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutPrefix,
+    ::testing::Values(CutCase{"Zero", 0, {"/f/a", "/f/b"}, {"/f/a", "/f/b"}},
+                      CutCase{"FolderPrefix", 3, {"/f/b", "/f/A/x"}, {"A/x", "b"}},
+                      CutCase{"ShortEntriesBecomeEmpty", 4, {"abc", "abcd", "abcde"}, {"", "", "e"}},
+                      CutCase{"Negative", -1, {"a"}, {"a"}, ErrorKind::InvalidArgument}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quill::testing
