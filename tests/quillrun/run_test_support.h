@@ -1,7 +1,6 @@
 #pragma once
 // Shared by the deleter's tests: a window that records what it was shown and
 // clicks on cue, a parser of log bytes, and folder programs in a line.
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <functional>
@@ -11,7 +10,7 @@
 
 #include "engine/folder_code.h"
 #include "engine/log_records.h"
-#include "platform/file_system.h"
+#include "support/fault_injection.h"
 #include "quillrun/run_display.h"
 
 namespace quill::testing {
@@ -58,23 +57,17 @@ FolderCode Program(const std::string& path, std::vector<std::pair<std::uint8_t, 
                    std::int16_t subfolderFiles = 0, std::int16_t deleteSubfolders = 0,
                    std::int16_t ignoreUser = 0, std::int16_t ignoreSystem = 0);
 
-// Fails the writes whose numbers are listed (counted from 1) with ENOSPC,
-// while it is installed.
-class FailingWrites : public FileSystem {
+// Fails the log writes whose numbers are listed (counted from 1) with ENOSPC,
+// for as long as it lives.
+class FailingWrites {
  public:
-  explicit FailingWrites(std::vector<int> failing) : failing_(std::move(failing)) { SetFileSystem(this); }
-  ~FailingWrites() override { SetFileSystem(nullptr); }
-  ssize_t Write(int fd, const void* buf, size_t count) override {
-    if (std::find(failing_.begin(), failing_.end(), ++writes_) != failing_.end()) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return FileSystem::Write(fd, buf, count);
+  explicit FailingWrites(const std::vector<int>& failing) {
+    for (int n : failing) faults_.FailNth(FsCall::Write, n, ENOSPC);
   }
 
  private:
-  std::vector<int> failing_;
-  int writes_ = 0;
+  FaultInjectingFileSystem faults_;
+  ScopedFileSystem installed_{faults_};
 };
 
 // chattr +i / -i; false when the file system does not support it.
