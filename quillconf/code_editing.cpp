@@ -1,0 +1,172 @@
+// The code rows of the selected folder: insert, rewrite, remove, clipboard,
+// restore as loaded, and saving into Code.lst.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "engine/code_file.h"
+#include "engine/code_text.h"
+#include "platform/interaction.h"
+#include "quillconf/list_rows.h"
+#include "quillconf/messages.h"
+#include "quillconf/setup_window.h"
+
+namespace quill {
+
+std::string SetupWindow::CollectCodeText(bool all) const {
+  std::string text;
+  for (int row = 0; row < lstCode_->count(); ++row) {
+    const QListWidgetItem* item = lstCode_->item(row);
+    if (all || item->isSelected()) {
+      text += RowBytes(item);
+      text += '\r';
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> SetupWindow::CodeRows() const {
+  std::vector<std::string> rows;
+  rows.reserve(static_cast<std::size_t>(lstCode_->count()));
+  for (int row = 0; row < lstCode_->count(); ++row) rows.push_back(RowBytes(lstCode_, row));
+  return rows;
+}
+
+void SetupWindow::ApplySelectionRule() {
+  if (!HasSelectedFolder()) return;  // the code controls stay off without a folder
+  const auto n = lstCode_->selectedItems().size();
+  comAddCode_->setEnabled(n < 2);
+  comRetake_->setEnabled(n == 1);
+  comRemove_->setEnabled(n >= 1);
+  comCopy_->setEnabled(n >= 1);
+  comPeast_->setEnabled(n < 2);
+}
+
+// Row -1 leaves no current row and nothing selected; any other row becomes
+// current and the only selected one, as a click on it would make it.
+void SetupWindow::MakeCodeRowCurrent(int row) {
+  if (row < 0) {
+    lstCode_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    ApplySelectionRule();
+  } else {
+    lstCode_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  }
+}
+
+void SetupWindow::InsertRow() {
+  if (!HasSelectedFolder()) return;
+  std::string text = Trim(ctx_.ui.InputBox("コードを書いてください。", ""));
+  if (text.empty()) return;
+  std::string row = FormatCodeLine(text);
+  int current = lstCode_->currentRow();
+  if (current >= 0) {
+    lstCode_->insertItem(current, MakeRow(row));
+    MakeCodeRowCurrent(current + 1);
+  } else {
+    lstCode_->addItem(MakeRow(row));
+    MakeCodeRowCurrent(-1);
+  }
+  lstCode_->setFocus();
+  comRemove_->setEnabled(true);
+  comSave_->setEnabled(true);
+  comCancel_->setEnabled(true);
+}
+
+void SetupWindow::RewriteRow() {
+  if (!HasSelectedFolder()) return;
+  int current = lstCode_->currentRow();
+  std::string before = current >= 0 ? RowBytes(lstCode_, current) : std::string();
+  std::string text = Trim(ctx_.ui.InputBox("コードを書き直してください。", before));
+  if (text.empty()) return;
+  std::string row = FormatCodeLine(text);
+  int at = 0;
+  if (current >= 0) {
+    delete lstCode_->takeItem(current);
+    at = current;
+  }
+  lstCode_->insertItem(at, MakeRow(row));
+  MakeCodeRowCurrent(at + 1 < lstCode_->count() ? at + 1 : -1);
+  lstCode_->setFocus();
+  comSave_->setEnabled(true);
+  comCancel_->setEnabled(true);
+}
+
+void SetupWindow::RemoveRows() {
+  if (!HasSelectedFolder()) return;
+  const int current = lstCode_->currentRow();
+  for (int row = lstCode_->count() - 1; row >= 0; --row) {
+    if (lstCode_->item(row)->isSelected()) delete lstCode_->takeItem(row);
+  }
+  if (current >= 0 && current < lstCode_->count()) {
+    MakeCodeRowCurrent(current);
+  } else if (current >= 0 && lstCode_->count() > 0) {
+    // The last row gets the focus but no selection.
+    lstCode_->selectionModel()->setCurrentIndex(lstCode_->model()->index(lstCode_->count() - 1, 0),
+                                                QItemSelectionModel::Clear);
+    ApplySelectionRule();
+  } else {
+    MakeCodeRowCurrent(-1);
+  }
+  if (lstCode_->count() == 0) comRemove_->setEnabled(false);
+  comSave_->setEnabled(true);
+  comCancel_->setEnabled(true);
+}
+
+void SetupWindow::CopyRows() {
+  QGuiApplication::clipboard()->setText(ShownText(CollectCodeText(false)));
+}
+
+void SetupWindow::PasteRows() {
+  if (!HasSelectedFolder()) return;
+  std::string text;
+  for (char c : FromWidgetText(QGuiApplication::clipboard()->text())) {
+    if (c != '\n') text += c;
+  }
+  if (text.empty() || text.back() != '\r') text += '\r';
+  int at = lstCode_->currentRow() >= 0 ? lstCode_->currentRow() : 0;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\r'); end != std::string::npos; end = text.find('\r', start)) {
+    std::string row = FormatCodeLine(Trim(std::string_view(text).substr(start, end - start)));
+    lstCode_->insertItem(at++, MakeRow(row));
+    start = end + 1;
+  }
+  comSave_->setEnabled(true);
+}
+
+void SetupWindow::RestoreRows() {
+  if (!HasSelectedFolder()) return;
+  if (!ctx_.ui.AskYesNo("コードを『フォルダリストから選択時』に全て戻します。よろしいですか？")) return;
+  {
+    // Only a click or the editor's choice of a current row runs the selection rule.
+    QSignalBlocker quiet(lstCode_);
+    lstCode_->clear();
+    std::size_t start = 0;
+    for (std::size_t end = loadedCode_.find('\r'); end != std::string::npos;
+         end = loadedCode_.find('\r', start)) {
+      lstCode_->addItem(MakeRow(FormatCodeLine(Trim(std::string_view(loadedCode_).substr(start, end - start)))));
+      start = end + 1;
+    }
+  }
+  comSave_->setEnabled(true);
+  ctx_.ui.ShowMessage("キャンセルを有効にするために、保存を忘れないようにしてください。");
+}
+
+void SetupWindow::SaveFolder() {
+  if (!HasSelectedFolder()) return;
+  std::vector<std::string> rows = CodeRows();
+  std::optional<std::vector<std::string>> lines;
+  if (!rows.empty()) lines = std::move(rows);
+  try {
+    FolderCode record = CompileProgram(SelectedFolder(), OptionValue(0), OptionValue(1), OptionValue(2),
+                                       OptionValue(3), lines, ctx_.ui);
+    SaveFolderCode(ctx_.programDirectory, record);
+  } catch (const std::exception& e) {
+    // Code.lst is as it was; comSave stays on so the user can try again.
+    ctx_.ui.ShowMessage(CodeFileFailure(e));
+    return;
+  }
+  comSave_->setEnabled(false);
+}
+
+}  // namespace quill

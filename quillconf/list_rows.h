@@ -1,0 +1,26 @@
+#pragma once
+// Rows of the window's list controls. Each row keeps the exact bytes it was
+// made from, since the core's text is bytes and not every name is UTF-8; the
+// shown text is their UTF-8 reading.
+#include <QString>
+#include <string>
+#include <string_view>
+
+class QListWidget;
+class QListWidgetItem;
+
+namespace quill {
+
+QString ShownText(std::string_view bytes);
+std::string FromWidgetText(const QString& text);
+
+// The bytes a row was made from.
+std::string RowBytes(const QListWidgetItem* item);
+std::string RowBytes(const QListWidget* list, int row);
+QListWidgetItem* MakeRow(const std::string& bytes);
+
+// Inserts at the place that keeps the list ascending without regard to ASCII
+// case (after equal rows), as a sorted list box does; returns the index.
+int InsertSorted(QListWidget* list, const std::string& bytes);
+
+}  // namespace quill

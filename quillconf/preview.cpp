@@ -1,0 +1,100 @@
+// The preview: the selected folder's program run in-process over the real
+// folder, listing what would be deleted. Nothing is deleted; the only file
+// written is SaveDate.lst, through the date instructions.
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QStringList>
+
+#include "engine/code_text.h"
+#include "engine/deletion_guard.h"
+#include "engine/first_seen.h"
+#include "engine/interpreter.h"
+#include "platform/interaction.h"
+#include "quillconf/list_rows.h"
+#include "quillconf/setup_window.h"
+
+namespace quill {
+
+namespace {
+
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Repainting after every folder of a deep tree would cost more than the run;
+// a few repaints a second keep the growing list visible.
+constexpr qint64 kRepaintEveryMs = 100;
+
+}  // namespace
+
+void SetupWindow::Preview() {
+  if (!HasSelectedFolder()) return;
+  WaitCursor hourglass;
+  lstFiles_->clear();
+
+  const std::string folder = SelectedFolder();
+  const bool subfolderFiles = chkOption_[0]->isChecked();
+  const bool deleteSubfolders = chkOption_[1]->isChecked();
+  const bool ignoreUser = chkOption_[2]->isChecked();
+  const bool ignoreSystem = chkOption_[3]->isChecked();
+  const auto prefix = static_cast<std::int16_t>(
+      folder.size() - (!folder.empty() && folder.back() == '/' ? 1 : 0));
+
+  QElapsedTimer sinceRepaint;
+  sinceRepaint.start();
+  bool failed = false;
+  try {
+    std::vector<std::string> subfolders;
+    if (subfolderFiles || deleteSubfolders) subfolders = ListSubfolders(folder);
+
+    std::vector<std::string> rows = CodeRows();
+    std::optional<std::vector<std::string>> lines;
+    if (!rows.empty()) lines = std::move(rows);
+    // The subfolders are walked here, one run per folder.
+    FolderCode record = CompileProgram(folder, kFalse, kFalse, ignoreUser ? kTrue : kFalse,
+                                       ignoreSystem ? kTrue : kFalse, lines, ctx_.ui);
+    if (!firstSeen_) firstSeen_ = std::make_unique<FirstSeenStore>(ctx_.programDirectory);
+    RunEnvironment env{*firstSeen_};
+
+    for (std::size_t i = 0; i <= subfolders.size(); ++i) {
+      const std::string& f = i == 0 ? folder : subfolders[i - 1];
+      if (i > 0 && !subfolderFiles) {
+        lstDirFiles_.Clear();
+      } else {
+        record.path = f;
+        RunProgram(record, lstUser_, lstDirFiles_, f, nullptr, env);
+        BuildProtectedList(ctx_.store, !ignoreUser, !ignoreSystem, &lstDirFiles_);
+      }
+      // Added after the guard, so protection never hides a subfolder's removal.
+      if (i > 0 && deleteSubfolders) lstDirFiles_.Insert(0, f.substr(1));
+      CutEntryPrefix(lstDirFiles_, prefix);
+
+      if (lstDirFiles_.Count() == 0) continue;
+      QStringList batch;
+      batch.reserve(static_cast<qsizetype>(lstDirFiles_.Count()));
+      for (const std::string& entry : lstDirFiles_.Entries()) batch.append(ShownText(entry));
+      lstFiles_->addItems(batch);
+      if (sinceRepaint.elapsed() >= kRepaintEveryMs || i == subfolders.size()) {
+        lstFiles_->repaint();
+        sinceRepaint.restart();
+      }
+    }
+  } catch (const std::exception&) {
+    // The editor goes on; the rows listed so far stay.
+    failed = true;
+    lstFiles_->repaint();
+    ctx_.ui.ShowMessage("文字列が不正です。ファイルを抽出できませんでした。");
+  }
+  if (!failed && lstFiles_->count() == 0) {
+    ctx_.ui.ShowMessage("該当ファイルはありませんが、処理は正常に実行されました。");
+  }
+}
+
+void SetupWindow::CountRows() {
+  ctx_.ui.ShowMessage(std::to_string(lstFiles_->count()) + "個のファイルが列挙されています。");
+}
+
+}  // namespace quill

@@ -1,0 +1,95 @@
+// A small driver of the editor's window, not installed: it times a preview
+// and renders the window's two pages to PNG files, in a scratch program
+// directory and settings store of its own.
+//   quillconf_driver preview FOLDER          prints "rows=<n> ms=<t>"
+//   quillconf_driver shots FOLDER OUTDIR     writes folder-page.png, behaviour-page.png
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QListWidget>
+#include <cstdio>
+#include <deque>
+#include <iostream>
+
+#include "engine/code_file.h"
+#include "platform/clock.h"
+#include "platform/interaction.h"
+#include "quillconf/setup_window.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+// Answers from queues, Yes to every question, and writes every text to stderr.
+class DriverInteraction : public quill::Interaction {
+ public:
+  std::deque<std::string> inputs;
+  void ShowMessage(const std::string& text) override { std::cerr << "message: " << text << "\n"; }
+  bool AskYesNo(const std::string& text, quill::MessageIcon) override {
+    std::cerr << "question: " << text << "\n";
+    return true;
+  }
+  std::string InputBox(const std::string&, const std::string&) override {
+    if (inputs.empty()) return std::string();
+    std::string text = inputs.front();
+    inputs.pop_front();
+    return text;
+  }
+  std::string PickFolder() override { return quill::NoFolderPicked(); }
+};
+
+int Usage() {
+  std::cerr << "usage: quillconf_driver preview FOLDER | shots FOLDER OUTDIR\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 3) return Usage();
+  const std::string mode = argv[1];
+  const std::string folder = argv[2];
+  if (mode != "preview" && !(mode == "shots" && argc >= 4)) return Usage();
+
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) return 1;
+  const std::string programDirectory = scratch.path().toStdString();
+  quill::SettingsStore store(programDirectory + "/settings.sqlite3");
+  store.WriteSetting("Quillsweep", "NonFilenames", "*.bak", "バックアップは残す");
+  store.WriteSetting("Quillsweep", "NonFilenames", "*.doc", "文書");
+  quill::FolderCode record;
+  record.path = folder;
+  record.updated = quill::NowOleDate();
+  record.opcodes = {0, 128, quill::kGetFile, quill::kDelete};
+  record.arguments = {"", "一時ファイルを全て消す", "1, \"*.*\"", "1"};
+  quill::AppendFolderCode(programDirectory, record);
+
+  DriverInteraction ui;
+  quill::AppContext ctx{programDirectory, store, ui};
+  quill::SetupWindow window(ctx);
+  window.FillFromSettings();
+
+  QElapsedTimer timer;
+  timer.start();
+  window.Preview();
+  const qint64 ms = timer.elapsed();
+  auto* files = window.findChild<QListWidget*>(QStringLiteral("lstFiles"));
+  std::printf("rows=%d ms=%lld\n", files->count(), static_cast<long long>(ms));
+  if (mode == "preview") return 0;
+
+  const QString out = QString::fromLocal8Bit(argv[3]);
+  QDir().mkpath(out);
+  window.show();
+  QApplication::processEvents();
+  bool ok = window.grab().save(out + QStringLiteral("/folder-page.png"));
+  window.ShowPage(1);
+  auto* names = window.findChild<QListWidget*>(QStringLiteral("lstNonFile"));
+  if (names->count() > 0) names->setCurrentRow(0);
+  QApplication::processEvents();
+  ok = window.grab().save(out + QStringLiteral("/behaviour-page.png")) && ok;
+  return ok ? 0 : 1;
+}
