@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "support/fault_injection.h"
 #include "support/temp_dir.h"
 
 namespace quill {
@@ -251,67 +253,71 @@ TEST_F(CodeFileTest, LeftoverScratchFileIsHarmless) {
   EXPECT_FALSE(Exists(Tmp()));
 }
 
-// Fails the nth call of one kind (counted from 1); a write first writes half.
-class FailingFileSystem : public FileSystem {
- public:
-  FailingFileSystem(FsCall call, int nth) : call_(call), left_(nth) {}
-  ssize_t Write(int fd, const void* buf, size_t count) override {
-    if (!Fails(FsCall::Write)) return FileSystem::Write(fd, buf, count);
-    if (FileSystem::Write(fd, buf, count / 2) < 0) return -1;
-    return Fail();
+// Every call of a rewrite or an append made to fail in turn: Code.lst is
+// always the old or the new file, never a mix, and never the new file
+// without the rewrite having gone past its rename.
+TEST_F(CodeFileTest, FailedCallsLeaveTheOldOrTheNewFile) {
+  const std::string before = Entry(5, a) + Entry(6, kept) + "\x09";
+  struct Case {
+    const char* name;
+    std::function<void()> operation;
+    std::string after;
+  } cases[] = {
+      {"save", [&] { SaveFolderCode(dir.path(), b); }, Entry(5, a) + Entry(6, kept) + Entry(5, b)},
+      {"remove", [&] { RemoveFolderCode(dir.path(), a.path); }, Entry(6, kept)},
+      {"append", [&] { AppendFolderCode(dir.path(), b); }, before + Entry(5, b)},
+  };
+  for (const Case& c : cases) {
+    testing::FailEachCallInTurn(
+        [&] {
+          Store(before);
+          WriteFile(Tmp(), "left over");
+        },
+        c.operation,
+        [&](const testing::FailedCallRun& run) {
+          const std::string now = ReadFile(Lst());
+          const std::string what = std::string(c.name) + " with call " + std::to_string(run.n) + " (" +
+                                   testing::FsCallName(run.call) + ") failing";
+          if (!run.raised) {
+            EXPECT_EQ(now, c.after) << what;
+          } else if (now != before) {
+            EXPECT_EQ(now, c.after) << what;
+            const bool pastTheRename = std::count(run.before.begin(), run.before.end(), FsCall::Rename) > 0;
+            EXPECT_TRUE(pastTheRename || c.after == before + Entry(5, b)) << what;
+          }
+          if (now == before) {
+            c.operation();  // whatever was left behind, the next attempt succeeds
+            EXPECT_EQ(ReadFile(Lst()), c.after) << what;
+          }
+        });
   }
-  int Fsync(int fd) override { return Fails(FsCall::Fsync) ? Fail() : FileSystem::Fsync(fd); }
-  int Rename(const char* from, const char* to) override {
-    return Fails(FsCall::Rename) ? Fail() : FileSystem::Rename(from, to);
-  }
-  int Open(const char* path, int flags, mode_t mode) override {
-    return Fails(FsCall::Open) ? Fail() : FileSystem::Open(path, flags, mode);
-  }
+}
 
- private:
-  bool Fails(FsCall call) { return call == call_ && --left_ == 0; }
-  static int Fail() {
+// Writes half of the first write, then fails it, as a full disk does.
+class HalfWriteFileSystem : public FileSystem {
+ public:
+  ssize_t Write(int fd, const void* buf, size_t count) override {
+    if (done_) return FileSystem::Write(fd, buf, count);
+    done_ = true;
+    if (FileSystem::Write(fd, buf, count / 2) < 0) return -1;
     errno = ENOSPC;
     return -1;
   }
-  FsCall call_;
-  int left_;
+
+ private:
+  bool done_ = false;
 };
 
-struct FileSystemScope {
-  explicit FileSystemScope(FileSystem* f) { SetFileSystem(f); }
-  ~FileSystemScope() { SetFileSystem(nullptr); }
-};
-
-TEST_F(CodeFileTest, FailedRewriteOrAppendLeavesTheFileAsItWas) {
-  struct Case {
-    const char* name;
-    FsCall call;
-    int nth;
-    bool append;
-  } cases[] = {
-      {"open of Code.tmp", FsCall::Open, 2, false},
-      {"write of Code.tmp", FsCall::Write, 1, false},
-      {"fsync of Code.tmp", FsCall::Fsync, 1, false},
-      {"rename over Code.lst", FsCall::Rename, 1, false},
-      {"half-written append", FsCall::Write, 1, true},
-      {"fsync of the append", FsCall::Fsync, 1, true},
-  };
-  const std::string before = Entry(5, a) + Entry(6, kept);
-  for (const Case& c : cases) {
-    Store(before);
-    {
-      FailingFileSystem failing(c.call, c.nth);
-      FileSystemScope scope(&failing);
-      if (c.append)
-        EXPECT_EQ(KindOf([&] { AppendFolderCode(dir.path(), b); }), ErrorKind::Platform) << c.name;
-      else
-        EXPECT_EQ(KindOf([&] { SaveFolderCode(dir.path(), b); }), ErrorKind::Platform) << c.name;
-    }
-    EXPECT_EQ(ReadFile(Lst()), before) << c.name;
-    SaveFolderCode(dir.path(), b);  // the next rewrite succeeds whatever was left behind
-    EXPECT_EQ(ReadFile(Lst()), before + Entry(5, b)) << c.name;
+TEST_F(CodeFileTest, HalfWrittenAppendIsCutOffAgain) {
+  const std::string before = Entry(5, a);
+  Store(before);
+  {
+    HalfWriteFileSystem half;
+    testing::ScopedFileSystem use(half);
+    EXPECT_EQ(KindOf([&] { AppendFolderCode(dir.path(), b); }), ErrorKind::Platform);
   }
+  EXPECT_EQ(ReadFile(Lst()), before);
+  EXPECT_EQ(ReadFolderList(dir.path()), std::vector<std::string>{a.path});
 }
 
 }  // namespace
