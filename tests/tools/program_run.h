@@ -1,0 +1,48 @@
+#pragma once
+// Runs the built programs as a user would: a child process with its own
+// environment, its output kept, ended by a deadline.
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quill::testing {
+
+struct Ran {
+  int status = -1;  // exit status; 128 + signal when killed
+  std::string out, err;
+};
+
+using Env = std::map<std::string, std::string>;
+
+// Starts argv[0] with the environment of the test plus env.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const Env& env, const std::string& scratchDir);
+  ~Child();
+  // Waits up to seconds; kills the child when it is still running then.
+  Ran Wait(double seconds);
+  void Kill();
+
+ private:
+  pid_t pid_ = -1;
+  std::string outPath_, errPath_;
+};
+
+Ran RunProgram(const std::vector<std::string>& argv, const Env& env, const std::string& scratchDir,
+               double seconds = 60);
+
+// The folder of the built programs: QUILL_BIN_DIR, else bin/ of this build.
+std::string BinDir();
+bool IsExecutable(const std::string& path);
+void CopyExecutable(const std::string& from, const std::string& to);
+
+// A settings store holding only the version key at the current version, so
+// neither program stops at an upgrade question.
+void SeedStore(const std::string& configHome, const std::string& version = "210");
+
+// Regular files and links below dir, relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::string& dir);
+
+}  // namespace quill::testing
