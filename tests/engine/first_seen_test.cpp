@@ -1,0 +1,346 @@
+// The first-seen store SaveDate.lst: new, current and changed files, records
+// that change length, damaged stores, several users of one store at once.
+#include "engine/first_seen.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "interp_fixture.h"
+#include "platform/errors.h"
+#include "platform/file_listing.h"
+#include "platform/packed_record.h"
+#include "support/fault_injection.h"
+
+namespace quill::testing {
+namespace {
+
+struct Record {
+  std::string filePath;
+  std::string sizeText;
+  std::uint8_t attributes = 0;
+  double modified = 0;
+  double firstSeen = 0;
+  bool Blanked() const { return !filePath.empty() && filePath.find_first_not_of('\0') == std::string::npos; }
+};
+
+std::vector<Record> Decode(const std::string& bytes) {
+  std::vector<Record> records;
+  PackedReader in(bytes);
+  while (!in.AtEnd()) {
+    Record r;
+    r.filePath = in.String();
+    r.sizeText = in.String();
+    r.attributes = in.Byte();
+    r.modified = in.Date();
+    r.firstSeen = in.Date();
+    records.push_back(r);
+  }
+  return records;
+}
+
+std::string Encode(const std::vector<Record>& records) {
+  PackedWriter out;
+  for (const auto& r : records) {
+    out.String(r.filePath);
+    out.String(r.sizeText);
+    out.Byte(r.attributes);
+    out.Date(r.modified);
+    out.Date(r.firstSeen);
+  }
+  return out.Take();
+}
+
+// A record that is current for the file as it is now.
+Record CurrentRecord(const std::string& recordedPath, const std::string& file, double firstSeen) {
+  const FileFacts facts = GetFileFacts(file);
+  return {recordedPath, std::to_string(facts.length), facts.attributes, facts.modified, firstSeen};
+}
+
+class FirstSeenTest : public ::testing::Test {
+ protected:
+  FirstSeenTest() : t0(LocalTime(2026, 3, 1, 9, 30)) {
+    clock.Set(t0);
+    SetClock(&clock);
+  }
+  ~FirstSeenTest() override { SetClock(nullptr); }
+
+  std::string StorePath() const { return programDir / "SaveDate.lst"; }
+  std::vector<Record> Records() const { return Decode(ReadFile(StorePath())); }
+  std::string File(const std::string& name, const std::string& bytes) {
+    WriteFile(files / name, bytes);
+    SetModified(files / name, LocalTime(2026, 2, 1));
+    return files / name;
+  }
+  void Later(int days) { clock.AdvanceSeconds(days * 86400LL); }
+  double Now() { return OleDateFromTime(clock.Now()); }
+
+  TempDir files;
+  TempDir programDir;
+  ManualClock clock;
+  std::time_t t0;
+};
+
+TEST_F(FirstSeenTest, NewFileIsRecordedAndThenKeepsItsDate) {
+  const std::string a = File("a.tmp", "abc");
+  FirstSeenStore store(programDir.path());
+  EXPECT_FALSE(Exists(StorePath()));
+  EXPECT_EQ(store.FirstSeenDate(a), OleDateFromTime(t0));
+
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].filePath, a);
+  EXPECT_EQ(records[0].sizeText, "3");
+  EXPECT_EQ(records[0].attributes, 0);
+  EXPECT_EQ(records[0].modified, OleDateFromTime(LocalTime(2026, 2, 1)));
+  EXPECT_EQ(records[0].firstSeen, OleDateFromTime(t0));
+
+  const std::string before = ReadFile(StorePath());
+  Later(5);
+  EXPECT_EQ(store.FirstSeenDate(a), OleDateFromTime(t0));
+  EXPECT_EQ(FirstSeenStore(programDir.path()).FirstSeenDate(a), OleDateFromTime(t0));
+  EXPECT_EQ(ReadFile(StorePath()), before);
+}
+
+struct ChangeCase {
+  const char* name;
+  std::function<void(const std::string& path)> change;
+  bool lengthChanges;  // the record no longer fits its old place
+};
+
+class Change : public FirstSeenTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(Change, ChangedFileStartsAgainWithoutHarmingOtherRecords) {
+  const auto& c = GetParam();
+  const std::string a = File("a.tmp", "a");
+  const std::string b = File("b.tmp", "123456789");
+  const std::string d = File("d.tmp", "d");
+  {
+    FirstSeenStore store(programDir.path());
+    for (const auto& p : {a, b, d}) store.FirstSeenDate(p);
+  }
+  FirstSeenStore store(programDir.path());
+  store.FirstSeenDate(a);  // the index is built before the change
+  const auto sizeBefore = ReadFile(StorePath()).size();
+  c.change(b);
+  Later(1);
+  EXPECT_EQ(store.FirstSeenDate(b), Now());
+  EXPECT_EQ(store.FirstSeenDate(a), OleDateFromTime(t0));
+  EXPECT_EQ(store.FirstSeenDate(d), OleDateFromTime(t0));
+  Later(1);
+  EXPECT_EQ(store.FirstSeenDate(b), Now() - 1);
+
+  const auto records = Records();
+  if (c.lengthChanges) {
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_TRUE(records[1].Blanked());
+    EXPECT_EQ(records[1].filePath.size(), b.size());
+    EXPECT_EQ(records[3].filePath, b);
+  } else {
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(ReadFile(StorePath()).size(), sizeBefore);
+    EXPECT_EQ(records[1].filePath, b);
+  }
+  EXPECT_EQ(records[0].filePath, a);
+  EXPECT_EQ(records[2].filePath, d);
+  // A store that starts from the file finds the same dates.
+  FirstSeenStore fresh(programDir.path());
+  EXPECT_EQ(fresh.FirstSeenDate(b), OleDateFromTime(t0) + 1);
+  EXPECT_EQ(fresh.FirstSeenDate(d), OleDateFromTime(t0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Change,
+    ::testing::Values(
+        ChangeCase{"SizeSameDigits", [](const std::string& p) {
+                     WriteFile(p, "987654321x");
+                     WriteFile(p, "98765432");
+                     SetModified(p, LocalTime(2026, 2, 1));
+                   }, false},
+        ChangeCase{"SizeMoreDigits", [](const std::string& p) {
+                     WriteFile(p, "1234567890");
+                     SetModified(p, LocalTime(2026, 2, 1));
+                   }, true},
+        ChangeCase{"ReadOnly", [](const std::string& p) { chmod(p.c_str(), 0444); }, false},
+        ChangeCase{"Modified", [](const std::string& p) { SetModified(p, LocalTime(2026, 2, 2)); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FirstSeenTest, PathsCompareWithoutCaseAndOnlyTheFirstRecordCounts) {
+  const std::string a = File("a.tmp", "abc");
+  std::string upper = a;
+  upper.replace(upper.size() - 5, 5, "A.TMP");
+  WriteFile(StorePath(), Encode({CurrentRecord(upper, a, 100.0), CurrentRecord(a, a, 200.0)}));
+  FirstSeenStore store(programDir.path());
+  EXPECT_EQ(store.FirstSeenDate(a), 100.0);
+}
+
+TEST_F(FirstSeenTest, OnlyExistingFilesAreLookedUp) {
+  FirstSeenStore store(programDir.path());
+  MakeDirs(files / "dir");
+  for (const std::string& p : {files / "missing", files / "dir", std::string()}) {
+    try {
+      store.FirstSeenDate(p);
+      ADD_FAILURE() << "no error for " << p;
+    } catch (const QuillError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::InvalidArgument);
+    }
+  }
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<std::string(const std::string& good)> damage;
+};
+
+class Damage : public FirstSeenTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(Damage, DamagedStoreRaisesReadErrorAndIsLeftAlone) {
+  const std::string a = File("a.tmp", "abc");
+  const std::string b = File("b.tmp", "abc");
+  const std::string good = Encode({CurrentRecord(b, b, 100.0), CurrentRecord(a, a, 200.0)});
+  const std::string damaged = GetParam().damage(good);
+  for (bool indexedFirst : {false, true}) {
+    WriteFile(StorePath(), good);
+    FirstSeenStore store(programDir.path());
+    if (indexedFirst) EXPECT_EQ(store.FirstSeenDate(b), 100.0);
+    WriteFile(StorePath(), damaged);
+    for (const auto& p : {a, b}) {
+      try {
+        store.FirstSeenDate(p);
+        ADD_FAILURE() << "no error for " << p;
+      } catch (const QuillError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::ReadError);
+      }
+    }
+    EXPECT_EQ(ReadFile(StorePath()), damaged);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Damage,
+    ::testing::Values(
+        DamageCase{"TruncatedTail", [](const std::string& g) { return g.substr(0, g.size() - 3); }},
+        DamageCase{"HalfAPathCount", [](const std::string& g) { return g + "\x05"; }},
+        DamageCase{"GarbageCount", [](const std::string& g) { return g + std::string("\xff\xff" "abc", 5); }},
+        DamageCase{"GarbageInFront", [](const std::string& g) { return std::string("\xff\x7f", 2) + g; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FirstSeenTest, IndexFollowsChangesMadeByAnotherUser) {
+  const std::string a = File("a.tmp", "123456789");
+  const std::string b = File("b.tmp", "b");
+  FirstSeenStore one(programDir.path());
+  FirstSeenStore two(programDir.path());
+  EXPECT_EQ(one.FirstSeenDate(a), OleDateFromTime(t0));
+  Later(1);
+  EXPECT_EQ(two.FirstSeenDate(b), Now());
+  EXPECT_EQ(two.FirstSeenDate(a), OleDateFromTime(t0));
+  WriteFile(a, "1234567890");  // another digit: two moves a's record to the end
+  SetModified(a, LocalTime(2026, 2, 1));
+  Later(1);
+  EXPECT_EQ(two.FirstSeenDate(a), Now());
+  Later(1);
+  EXPECT_EQ(one.FirstSeenDate(a), Now() - 1);  // one's index pointed at the blanked record
+  EXPECT_EQ(one.FirstSeenDate(b), Now() - 2);
+  EXPECT_EQ(Records().size(), 3u);
+}
+
+TEST_F(FirstSeenTest, EachLookupLocksTheStoreOnceAndAFailedWriteLeavesItSound) {
+  const std::string a = File("a.tmp", "abc");
+  const std::string b = File("b.tmp", "abc");
+  FirstSeenStore store(programDir.path());
+  FaultInjectingFileSystem faulty;
+  {
+    ScopedFileSystem use(faulty);
+    store.FirstSeenDate(a);
+    store.FirstSeenDate(a);
+  }
+  EXPECT_EQ(faulty.Count(FsCall::Flock), 2);
+  EXPECT_EQ(faulty.Count(FsCall::Open), 2);
+  EXPECT_EQ(faulty.Count(FsCall::Close), 2);
+
+  faulty.Reset();
+  faulty.FailNth(FsCall::PWrite, 1, ENOSPC);
+  {
+    ScopedFileSystem use(faulty);
+    try {
+      store.FirstSeenDate(b);
+      ADD_FAILURE() << "no error";
+    } catch (const QuillError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::Platform);
+      EXPECT_EQ(e.errnum(), ENOSPC);
+    }
+  }
+  Later(1);
+  EXPECT_EQ(store.FirstSeenDate(b), Now());
+  EXPECT_EQ(store.FirstSeenDate(a), OleDateFromTime(t0));
+  EXPECT_EQ(Records().size(), 2u);
+}
+
+// Two processes share one store: each looks up fifty shared files and keeps
+// growing ten files of its own, so in-place rewrites, moved records and
+// appends of both interleave. No record may be lost or doubled.
+TEST_F(FirstSeenTest, TwoProcessesUpdatingAtOnceLoseAndDoubleNothing) {
+  constexpr int kShared = 50;
+  constexpr int kOwn = 10;
+  constexpr int kLookups = 2000;
+  std::vector<std::string> shared;
+  for (int i = 0; i < kShared; ++i) shared.push_back(File("s" + std::to_string(i), "s"));
+  std::map<std::string, std::string> own;  // path -> owner
+  for (const char* owner : {"p", "q"}) {
+    for (int i = 0; i < kOwn; ++i) own[File(std::string(owner) + std::to_string(i), "")] = owner;
+  }
+
+  auto work = [&](const std::string& owner) {
+    FirstSeenStore store(programDir.path());
+    for (int i = 0; i < kLookups; ++i) {
+      if (i % 4 == 0) {
+        const std::string mine = files / (owner + std::to_string(i / 4 % kOwn));
+        WriteFile(mine, ReadFile(mine) + "+");
+        store.FirstSeenDate(mine);
+      } else {
+        store.FirstSeenDate(shared[static_cast<std::size_t>(i % kShared)]);
+      }
+    }
+  };
+  std::vector<pid_t> children;
+  for (const std::string owner : {"p", "q"}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 0;
+      try {
+        work(owner);
+      } catch (...) {
+        code = 1;
+      }
+      _exit(code);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  std::map<std::string, int> live;
+  const auto records = Records();
+  for (const auto& r : records) {
+    if (r.Blanked()) continue;
+    ++live[r.filePath];
+    if (own.contains(r.filePath)) {
+      EXPECT_EQ(r.sizeText, std::to_string(ReadFile(r.filePath).size())) << r.filePath;
+    }
+  }
+  EXPECT_EQ(live.size(), static_cast<std::size_t>(kShared + 2 * kOwn));
+  for (const auto& [path, count] : live) EXPECT_EQ(count, 1) << path;
+  for (const auto& p : shared) EXPECT_TRUE(live.contains(p)) << p;
+  for (const auto& [p, owner] : own) EXPECT_TRUE(live.contains(p)) << p;
+}
+
+}  // namespace
+}  // namespace quill::testing
