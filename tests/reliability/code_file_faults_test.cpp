@@ -130,7 +130,9 @@ void InjectEveryFault(const Writer& writer, Tally& tally) {
       }
       ++tally.faults;
       ++tally.byCall[errnum == 0 ? "short-write" : FsCallName(kind)];
-      if (errnum != 0) ASSERT_EQ(faulty.failed().size(), 1u) << "the calls of the write are not repeatable";
+      if (errnum != 0) {
+        ASSERT_EQ(faulty.failed().size(), 1u) << "the calls of the write are not repeatable";
+      }
 
       const std::string now = Exists(dir / "Code.lst") ? ReadFile(dir / "Code.lst") : "<missing>";
       if (now != OldFile() && now != newFile) {

@@ -1,6 +1,7 @@
 #include "reliability_support.h"
 
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,11 +45,13 @@ pid_t ForkChild(const std::function<int()>& body, unsigned timeoutSeconds) {
   _exit(code);
 }
 
-int WaitChild(pid_t pid) {
+int WaitChild(pid_t pid, long* maxRssKb) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0) {
     if (errno != EINTR) return -1;
   }
+  if (maxRssKb) *maxRssKb = usage.ru_maxrss;
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status);
 }

@@ -17,6 +17,7 @@ FolderCode DeleteMatching(const std::string& folder, const std::string& pattern,
 // throws). The child dies with the parent's test after timeoutSeconds.
 pid_t ForkChild(const std::function<int()>& body, unsigned timeoutSeconds = 600);
 // Waits for the child; its exit code, or 128 + signal when it was killed.
-int WaitChild(pid_t pid);
+// maxRssKb, when given, receives the child's peak resident size.
+int WaitChild(pid_t pid, long* maxRssKb = nullptr);
 
 }  // namespace quill::reliability
