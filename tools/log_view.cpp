@@ -63,16 +63,23 @@ std::string FilePath(const FileRecord& r) {
 
 std::string Num(std::int64_t v) { return std::to_string(v); }
 
+// Status words padded to the longest ("not deleted"), so the paths line up.
+std::string EntryStatus(std::uint8_t kind, std::uint8_t status) {
+  std::string word = StatusWord(kind, status);
+  if (word.size() < 12) word.append(12 - word.size(), ' ');
+  return word;
+}
+
 // ---- text ----
 
 void TextFile(std::string& out, const FileRecord& r) {
-  out += "    file       " + StatusWord(kLogFile, r.status) + "  " + ShowText(FilePath(r), false) +
+  out += "    file       " + EntryStatus(kLogFile, r.status) + ShowText(FilePath(r), false) +
          "  " + Num(r.size) + " bytes  " + FormatDate(r.modified) + "  " +
          ShowText(r.message, false) + "\n";
 }
 
 void TextSubfolder(std::string& out, const SubfolderRecord& r) {
-  out += "    subfolder  " + StatusWord(kLogSubfolder, r.status) + "  " + ShowText(r.path, false) +
+  out += "    subfolder  " + EntryStatus(kLogSubfolder, r.status) + ShowText(r.path, false) +
          "  " + ShowText(r.message, false) + "\n";
 }
 

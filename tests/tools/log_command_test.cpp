@@ -47,10 +47,10 @@ TEST(FormatText, ShowsRunsFoldersAndEntriesAtAGlance) {
       "  Folder /tmp/work  [subfolder files, delete subfolders]  done: "
       "フォルダレベルは正常終了しました\n"
       "    files examined 3, deleted 1; subfolders found 1, removed 1\n"
-      "    file       deleted  /tmp/work/a.tmp  120 bytes  2026-12-01 10:00:00  削除しました\n"
-      "    file       protected  /tmp/work/sub/setup.exe  120 bytes  2026-12-01 10:00:00  "
+      "    file       deleted     /tmp/work/a.tmp  120 bytes  2026-12-01 10:00:00  削除しました\n"
+      "    file       protected   /tmp/work/sub/setup.exe  120 bytes  2026-12-01 10:00:00  "
       "ファイル名が非削除指定されています\n"
-      "    subfolder  kept  /tmp/work/sub  サブオブジェクトが存在しています\n"
+      "    subfolder  kept        /tmp/work/sub  サブオブジェクトが存在しています\n"
       "  Folder /gone  [no options]  error: ﾌｫﾙﾀﾞを発見できません\n"
       "    files examined 0, deleted 0; subfolders found 0, removed 0\n";
   EXPECT_EQ(FormatText("/p/2026／12／20.QS", ParseLog(OneRun())), expected);
@@ -63,7 +63,7 @@ TEST(FormatText, MarksUnfinishedRunsAndTheDamage) {
   const std::string text = FormatText("f.QS", ParseLog(bytes));
   EXPECT_NE(text.find("Run 1  not finished: no closing record"), std::string::npos) << text;
   EXPECT_NE(text.find("  Folder /w  not finished"), std::string::npos) << text;
-  EXPECT_NE(text.find("    file       deleted  /w/x"), std::string::npos) << text;
+  EXPECT_NE(text.find("    file       deleted     /w/x"), std::string::npos) << text;
   EXPECT_NE(text.find("DAMAGED at byte " + std::to_string(whole.size()) + ": run record is cut short"),
             std::string::npos)
       << text;

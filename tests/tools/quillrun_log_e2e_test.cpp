@@ -75,10 +75,10 @@ TEST_F(QuillrunLog, PrintsEveryRunFolderAndEntryQuillrunLogged) {
                          "フォルダレベルは正常終了しました\n"
                          "    files examined 3, deleted 2; subfolders found 2, removed 1\n"))
       << t;
-  EXPECT_TRUE(Has(t, "    file       deleted  " + work + "/a.tmp  100 bytes  ")) << t;
-  EXPECT_TRUE(Has(t, "    file       protected  " + work + "/sub/keep.exe  7 bytes  ")) << t;
-  EXPECT_TRUE(Has(t, "    subfolder  kept  " + work + "/sub  サブオブジェクトが存在しています")) << t;
-  EXPECT_TRUE(Has(t, "    subfolder  removed  " + work + "/sub2  削除されました")) << t;
+  EXPECT_TRUE(Has(t, "    file       deleted     " + work + "/a.tmp  100 bytes  ")) << t;
+  EXPECT_TRUE(Has(t, "    file       protected   " + work + "/sub/keep.exe  7 bytes  ")) << t;
+  EXPECT_TRUE(Has(t, "    subfolder  kept        " + work + "/sub  サブオブジェクトが存在しています")) << t;
+  EXPECT_TRUE(Has(t, "    subfolder  removed     " + work + "/sub2  削除されました")) << t;
   EXPECT_TRUE(Has(t, "  Folder " + temp / "gone" + "  [no options]  error: ﾌｫﾙﾀﾞを発見できません"))
       << t;
   // The second run found only the protected file and the kept subfolder.
