@@ -257,10 +257,12 @@ TEST_F(FileFactsFixture, ReportsLengthDateAndAttributes) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     const FileFacts facts = GetFileFacts(r.path);
-    if (r.length >= 0) EXPECT_EQ(facts.length, r.length);
+    if (r.length >= 0) {
+      EXPECT_EQ(facts.length, r.length);
+    }
     EXPECT_EQ(facts.attributes, r.attributes);
     EXPECT_EQ(facts.isDirectory, r.isDirectory);
-    if (std::string(r.name) != "TrailingSlashFollowsTheLink") EXPECT_EQ(facts.modified, OleDateFromTime(when));
+    EXPECT_EQ(facts.modified, OleDateFromTime(when));
   }
 }
 

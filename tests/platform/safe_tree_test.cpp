@@ -57,7 +57,9 @@ TEST_F(SafeTreeFixture, DeletesFilesAndEmptyFoldersBelowTheRoot) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(r.folder ? tree.RemoveEmptyFolder(r.path) : tree.DeleteFile(r.path), r.err);
-    if (r.err == 0) EXPECT_FALSE(Exists(r.path));
+    if (r.err == 0) {
+      EXPECT_FALSE(Exists(r.path));
+    }
   }
   EXPECT_TRUE(Exists(root));
   ExpectCanaryIntact();
