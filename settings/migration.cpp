@@ -60,7 +60,7 @@ bool IsRecycleBin(const std::string& key) {
   return AsciiLower(std::string_view(key).substr(CharsPrefixLength(key, 2))) == "/recycled";
 }
 
-void Step130To140(AppContext& ctx) {
+void Rewrite130Texts(AppContext& ctx) {
   if (auto pairs = ctx.store.ReadSection("Ombrevane", "Folders"))
     for (const auto& [key, value] : *pairs) ctx.store.WriteSetting("Ombrevane", "Folders", key, FolderTextFrom130(value));
   // Without a usable temporary folder no entry is added: an empty key would
@@ -68,7 +68,6 @@ void Step130To140(AppContext& ctx) {
   std::string temp = TempFolderPath();
   if (!temp.empty() && temp.back() == '/') temp.pop_back();
   if (!temp.empty()) ctx.store.WriteSetting("Ombrevane", "Folders", temp, "\"*.tmp\";");
-  ctx.ui.ShowMessage(kStep130);
 }
 
 void OfferToDeleteDelList(AppContext& ctx) {
@@ -77,7 +76,8 @@ void OfferToDeleteDelList(AppContext& ctx) {
   if (ctx.ui.AskYesNo(kDelListQuestion)) DeleteOrReport(ctx, path);
 }
 
-void SplitSettings(AppContext& ctx) {
+// Returns true when a recycle bin was left out.
+bool SplitSettings(AppContext& ctx) {
   ctx.store.WriteSetting("Quillsweep", "System", kVersionKey, "165");
   ctx.store.WriteSetting("Halloquist", "System", kVersionKey, "165");
   struct Copy {
@@ -94,17 +94,14 @@ void SplitSettings(AppContext& ctx) {
     ctx.store.WriteSetting(copy.application, "System", copy.key,
                            ctx.store.ReadSetting("Ombrevane", "System", copy.key, copy.fallback));
 
-  bool binReported = false;
+  bool binLeftOut = false;
   if (auto pairs = ctx.store.ReadSection("Ombrevane", "Folders")) {
     for (const auto& [key, value] : *pairs) {
-      if (IsRecycleBin(key)) {
-        if (!binReported) ctx.ui.ShowMessage(kRecycleBin);
-        binReported = true;
-      } else {
-        ctx.store.WriteSetting("Quillsweep", "Folders", key, value);
-      }
+      if (IsRecycleBin(key)) binLeftOut = true;
+      else ctx.store.WriteSetting("Quillsweep", "Folders", key, value);
     }
   }
+  return binLeftOut;
 }
 
 }  // namespace
@@ -128,7 +125,7 @@ bool MigratePredecessor(AppContext& ctx) {
     ctx.ui.ShowMessage(kAborted);
     throw EndProgram{};
   }
-  if (p <= 130) Step130To140(ctx);
+  if (p <= 130) ctx.ui.ShowMessage(kStep130);
   if (p <= 140) ctx.ui.ShowMessage(kStep140);
   if (p <= 152) {
     OfferToDeleteDelList(ctx);
@@ -136,8 +133,17 @@ bool MigratePredecessor(AppContext& ctx) {
   }
   if (p <= 161) ctx.ui.ShowMessage(kStep161);
   ctx.ui.ShowMessage(kSplitStarts);
-  SplitSettings(ctx);
-  ctx.store.RemoveApplication("Ombrevane");
+  // Every change of the store in one transaction, after the last question: a
+  // start broken off half-way leaves the predecessor's settings whole (a
+  // retry of the 1.30 rewrite on rewritten texts, or the clash test on a
+  // half-copied split, would lose them).
+  bool binLeftOut = false;
+  ctx.store.InTransaction([&] {
+    if (p <= 130) Rewrite130Texts(ctx);
+    binLeftOut = SplitSettings(ctx);
+    ctx.store.RemoveApplication("Ombrevane");
+  });
+  if (binLeftOut) ctx.ui.ShowMessage(kRecycleBin);
   DeleteOldLogs(ctx, "????／??／??.log", kOldLogs);
   ctx.ui.ShowMessage(kSplitDone);
   return true;

@@ -44,7 +44,9 @@ void CompileFolderTexts(AppContext& ctx) {
       AppendFolderCode(ctx.programDirectory, record, CodeForm::Version200);
     }
   }
-  ctx.store.RemoveSection("Quillsweep", "Folders");
+  // Section "Folders" goes together with the version at the very end: a start
+  // that fails after this step must find the texts again, since its retry
+  // begins with deleting Code.lst.
   ctx.ui.ShowMessage(kStepADone);
 }
 
@@ -95,7 +97,11 @@ bool UpgradeSettings(AppContext& ctx) {
                        " のご利用ありがとうございました。m(_ _)m");
     converted = true;
   }
-  ctx.store.WriteSetting("Quillsweep", "System", kVersionKey, std::to_string(kCurrentVersion));
+  const bool compiled = converted && *stored <= 166;
+  ctx.store.InTransaction([&] {
+    if (compiled) ctx.store.RemoveSection("Quillsweep", "Folders");
+    ctx.store.WriteSetting("Quillsweep", "System", kVersionKey, std::to_string(kCurrentVersion));
+  });
   return converted;
 }
 

@@ -212,6 +212,32 @@ TEST_F(MigrationTest, OldLogsAreAnnouncedAndDeletedAndAFailureIsReported) {
   EXPECT_EQ(Get("Quillsweep", "System", kVersionKey), "165");
 }
 
+TEST_F(MigrationTest, AStoreFailureDuringTheSplitLeavesThePredecessorWhole) {
+  Seed("Ombrevane", "System", "Version", "130");
+  Seed("Ombrevane", "Folders", "/data/a", "*.tmp;*.bak");
+  Seed("Ombrevane", "Folders", "/data/b", "*.old");
+  // The store refuses the second folder of the split, half-way through it.
+  auto exec = [&](const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(storePath.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  exec("CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.application = 'Quillsweep' "
+       "AND NEW.key = '/data/b' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  const auto before = testing::DumpStore(storePath);
+  ui.AnswerYes();
+  EXPECT_THROW(MigratePredecessor(ctx), QuillError);
+  EXPECT_EQ(testing::DumpStore(storePath), before);
+
+  exec("DROP TRIGGER refuse");
+  ui.Clear();
+  ui.AnswerYes();
+  EXPECT_TRUE(MigratePredecessor(ctx));
+  EXPECT_EQ(store.ReadSection("Quillsweep", "Folders"),
+            (SettingPairs{{"/data/a", R"("*.tmp"+"*.bak";)"}, {"/data/b", R"("*.old";)"}, {tempFolder, R"("*.tmp";)"}}));
+}
+
 TEST_F(MigrationTest, AStartAfterThePredecessorCompilesItsFolders) {
   Seed("Ombrevane", "System", "Version", "165");
   Seed("Ombrevane", "Folders", "/data/TEMP", R"("*.tmp";)");

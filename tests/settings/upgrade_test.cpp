@@ -227,5 +227,24 @@ TEST_F(UpgradeTest, ARefusedOrFailedConversionLeavesStoreAndFilesAsTheyWere) {
   }
 }
 
+TEST_F(UpgradeTest, AConversionBrokenOffAfterStepAKeepsTheFolderTextsForTheRetry) {
+  Seed("Quillsweep", "System", kVersionKey, "165");
+  Seed("Quillsweep", "Folders", "/data", R"("*.tmp";)");
+  ui.AnswerYes().AnswerYes();
+  testing::FaultInjectingFileSystem faulty;
+  faulty.FailNth(FsCall::Rename, 1, EIO);  // step B's Code.tmp -> Code.lst
+  {
+    testing::ScopedFileSystem use(faulty);
+    EXPECT_THROW(UpgradeSettings(ctx), QuillError);
+  }
+  EXPECT_EQ(Get("Quillsweep", "System", kVersionKey), "165");
+  EXPECT_EQ(store.ReadSection("Quillsweep", "Folders"), (SettingPairs{{"/data", R"("*.tmp";)"}}));
+
+  EXPECT_TRUE(UpgradeSettings(ctx));
+  EXPECT_EQ(testing::ReadFile(File("Code.lst")),
+            Record("/data", Now(), {0, 1, 32}, {"", R"(1,"*.tmp")", "1"}, false));
+  EXPECT_FALSE(store.ReadSection("Quillsweep", "Folders"));
+}
+
 }  // namespace
 }  // namespace quill
