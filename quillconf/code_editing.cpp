@@ -47,7 +47,9 @@ void SetupWindow::ApplySelectionRule() {
 // current and the only selected one, as a click on it would make it.
 void SetupWindow::MakeCodeRowCurrent(int row) {
   if (row < 0) {
-    lstCode_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    // Through the view, so that taking the focus later does not pick a row.
+    lstCode_->setCurrentIndex(QModelIndex());
+    lstCode_->clearSelection();
     ApplySelectionRule();
   } else {
     lstCode_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);

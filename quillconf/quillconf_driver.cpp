@@ -16,6 +16,7 @@
 #include <iostream>
 
 #include "engine/code_file.h"
+#include "engine/instruction_table.h"
 #include "platform/clock.h"
 #include "platform/interaction.h"
 #include "quillconf/setup_window.h"

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "engine/code_file.h"
 #include "engine/first_seen.h"
@@ -88,7 +89,8 @@ void SetupWindow::BuildWindow() {
   line->setObjectName(QStringLiteral("Line2"));
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
-  line->setGeometry(0, Px(360) - 1, Px(8040), 2);
+  line->setLineWidth(1);
+  line->setGeometry(0, Px(360) - 2, Px(8040), 4);
 
   for (int i = 0; i < 2; ++i) {
     picFrame_[i] = new QWidget(this);
@@ -242,6 +244,8 @@ void SetupWindow::BuildBehaviourPage(QWidget* page) {
   note->setWordWrap(true);
   note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Place(note, 1800, 3600, 4335, 540);
+  // The substitute fonts run taller than the originals: let the last line show.
+  note->resize(note->width(), std::max(note->height(), note->heightForWidth(note->width())));
 
   comSetup_ = Button(page, "comSetup", "更新", 6480, 3240, 1335, 975);
   connect(comSetup_, &QPushButton::clicked, this, &SetupWindow::WriteBehaviour);
