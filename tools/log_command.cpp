@@ -88,6 +88,8 @@ CommandResult RunLogCommand(const std::vector<std::string>& args,
   if (dir && dir->empty()) return Usage("--dir needs a folder");
 
   const std::string folder = dir ? *dir : programDirectory;
+  const bool byDay = !target || LooksLikeDay(*target);
+  if (byDay && folder.empty()) return Usage("cannot tell the program directory: name it with --dir");
   std::string path, what;
   if (!target) {
     path = JoinPath(folder, LogFileName(NowOleDate()));

@@ -16,7 +16,7 @@ struct CommandResult {
 };
 
 // args excludes the program name. programDirectory is where the logs are
-// looked up unless --dir names another folder.
+// looked up unless --dir names another folder; empty when it is not known.
 CommandResult RunLogCommand(const std::vector<std::string>& args,
                             const std::string& programDirectory);
 

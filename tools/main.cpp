@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     // there through /proc/self/exe), so its own folder holds the logs.
     programDirectory = quill::ProgramDirectory();
   } catch (const quill::QuillError&) {
-    programDirectory = ".";
+    // Left empty: a day then needs --dir, a file path works as it is.
   }
   quill::logview::CommandResult result = quill::logview::RunLogCommand(args, programDirectory);
   std::fwrite(result.out.data(), 1, result.out.size(), stdout);

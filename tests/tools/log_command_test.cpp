@@ -181,6 +181,11 @@ TEST_F(LogCommand, DirChoosesTheProgramDirectory) {
   r = RunLogCommand({}, "/nonexistent");
   EXPECT_EQ(r.status, kExitUsage);
   EXPECT_NE(r.err.find("Quillrun has not run today in /nonexistent"), std::string::npos) << r.err;
+  // Without a known program directory a day needs --dir; a file does not.
+  r = RunLogCommand({"2026-12-20"}, "");
+  EXPECT_EQ(r.status, kExitUsage);
+  EXPECT_NE(r.err.find("name it with --dir"), std::string::npos) << r.err;
+  EXPECT_EQ(RunLogCommand({dir / "2026／12／20.QS"}, "").status, kExitFine);
 }
 
 // Records every call that could change a file.
