@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -107,6 +108,23 @@ TEST(FolderCodeEncoding, DamagedCountsRaiseReadError) {
   for (const Case& c : cases) {
     PackedReader in(c.bytes);
     EXPECT_EQ(KindOf([&] { DecodeFolderCode(in); }), ErrorKind::ReadError) << c.name;
+  }
+}
+
+TEST(FolderCodeEncoding, GarbledBodiesDecodeOrRaiseReadError) {
+  const std::string good = Encoded(Record("/tmp/x", {0, 1, 32}, {"", "1, \"*.tmp\"", "1"}));
+  std::mt19937 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string bytes = good;
+    for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips)
+      bytes[random() % bytes.size()] = static_cast<char>(random());
+    PackedReader in(bytes);
+    try {
+      const FolderCode r = DecodeFolderCode(in);
+      EXPECT_EQ(r.opcodes.size(), r.arguments.size());
+    } catch (const QuillError& e) {
+      ASSERT_EQ(e.kind(), ErrorKind::ReadError);
+    }
   }
 }
 
