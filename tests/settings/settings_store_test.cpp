@@ -121,6 +121,7 @@ TEST_F(SettingsStoreTest, AnUnusableFileRaisesASettingsErrorAndIsLeftAlone) {
     EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
   }
   EXPECT_EQ(testing::ReadFile(path), junk);
+  EXPECT_FALSE(testing::Exists(path + "-wal"));
 
   // A folder in the store's place cannot be opened either.
   const std::string folderPath = dir / "folder.sqlite3";

@@ -1,5 +1,6 @@
 #include "settings/upgrade.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 
@@ -100,6 +101,7 @@ TEST_F(UpgradeTest, EveryStoredVersionTakesItsPath) {
     testing::ScriptedInteraction user;
     if (row.version) Seed("Quillsweep", "System", kVersionKey, *row.version);
     if (!row.messages.empty() && row.messages[0].starts_with("Q ")) (row.answer ? user.AnswerYes() : user.AnswerNo());
+    WriteFile(dir / "Code.lst", "untouched");
     AppContext here{dir.path(), store, user};
     if (row.ends) {
       EXPECT_THROW(UpgradeSettings(here), EndProgram) << row.name;
@@ -108,6 +110,8 @@ TEST_F(UpgradeTest, EveryStoredVersionTakesItsPath) {
     }
     EXPECT_EQ(Seen(user), row.messages) << row.name;
     EXPECT_EQ(Get("Quillsweep", "System", kVersionKey), row.versionAfter) << row.name;
+    const bool stepRan = std::find(row.messages.begin(), row.messages.end(), kStepB) != row.messages.end();
+    if (!stepRan) EXPECT_EQ(ReadFile(dir / "Code.lst"), "untouched") << row.name;
   }
 }
 
