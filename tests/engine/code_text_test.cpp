@@ -190,7 +190,7 @@ TEST(CodeTextTest, FormatCodeLine) {
     const char* name;
     std::string line, canonical;
   } cases[] = {
-      {"spec spacing", "  getfile   1 ,\"*.bak\"  ", "GetFile 1, \"*.bak\""},
+      {"loose spacing", "  getfile   1 ,\"*.bak\"  ", "GetFile 1, \"*.bak\""},
       {"comma in quotes splits", "GetFile 1, \"a,b\"", "GetFile 1, \"a, b\""},
       {"select date", "selectdate   1,30", "SelectDate 1, 30"},
       {"empty field kept", "SelectDate 2, , 30", "SelectDate 2, , 30"},
