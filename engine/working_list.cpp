@@ -31,12 +31,25 @@ bool CaselessLess(const std::string& a, const std::string& b) {
 void WorkingList::Settle() const {
   if (pending_.empty()) return;
   std::stable_sort(pending_.begin(), pending_.end(), CaselessLess);
-  const auto oldSize = static_cast<std::ptrdiff_t>(entries_.size());
-  entries_.insert(entries_.end(), std::make_move_iterator(pending_.begin()),
-                  std::make_move_iterator(pending_.end()));
+  if (entries_.empty()) {
+    entries_.swap(pending_);
+    return;
+  }
+  // Merge from the back into the grown vector: no second buffer, and only the
+  // entries behind the first newcomer move. An existing entry stays in front
+  // of an equal newcomer, so equal entries keep their order of arrival.
+  std::size_t i = entries_.size();
+  std::size_t j = pending_.size();
+  std::size_t w = i + j;
+  entries_.resize(w);
+  while (j > 0) {
+    if (i > 0 && CaselessLess(pending_[j - 1], entries_[i - 1])) {
+      entries_[--w] = std::move(entries_[--i]);
+    } else {
+      entries_[--w] = std::move(pending_[--j]);
+    }
+  }
   pending_.clear();
-  // Earlier entries precede later equal ones: inplace_merge is stable.
-  std::inplace_merge(entries_.begin(), entries_.begin() + oldSize, entries_.end(), CaselessLess);
 }
 
 std::size_t WorkingList::Count() const { return entries_.size() + pending_.size(); }
