@@ -164,7 +164,7 @@ std::vector<std::string> ListMatching(const std::string& spec, ListingFilter fil
   if (spec.empty()) return {};
   std::string folder, pattern;
   SplitSpec(spec, folder, pattern);
-  if (pattern.empty()) pattern = "*";
+  if (pattern.empty()) pattern.push_back('*');  // a folder given with its "/" lists everything
   // A plain name is one lookup, never a scan: callers test files one by one.
   if (!HasWildcard(pattern)) return ListOne(spec, pattern, filter);
 
