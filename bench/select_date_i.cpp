@@ -1,0 +1,103 @@
+// SelectDateI over N files, once with every file new to SaveDate.lst and once
+// with every file already recorded and unchanged. Both must grow linearly.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/first_seen.h"
+#include "engine/instruction_table.h"
+#include "engine/interpreter.h"
+
+namespace {
+
+namespace fsys = std::filesystem;
+
+// One folder of n small files and an empty program directory, made once per n
+// and removed when the benchmark program ends.
+struct Scene {
+  std::string folder;
+  std::string programDir;
+  std::vector<std::string> names;
+
+  explicit Scene(std::int64_t n) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/quillbench.XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    root = pattern;
+    folder = root + "/files";
+    programDir = root + "/program";
+    fsys::create_directories(folder);
+    fsys::create_directories(programDir);
+    for (std::int64_t i = 0; i < n; ++i) {
+      names.push_back("file" + std::to_string(i) + ".tmp");
+      std::ofstream(folder + "/" + names.back()) << i;
+    }
+  }
+  ~Scene() {
+    std::error_code ec;
+    fsys::remove_all(root, ec);
+  }
+  void ForgetStore() const {
+    std::error_code ec;
+    fsys::remove(programDir + "/SaveDate.lst", ec);
+  }
+
+  std::string root;
+};
+
+Scene& SceneOf(std::int64_t n) {
+  static std::map<std::int64_t, std::unique_ptr<Scene>> scenes;
+  auto& scene = scenes[n];
+  if (!scene) scene = std::make_unique<Scene>(n);
+  return *scene;
+}
+
+void RunSelectDateI(const Scene& scene, quill::FirstSeenStore& store) {
+  quill::WorkingLists lists;
+  quill::WorkingList result;
+  quill::RunEnvironment env{store};
+  for (const auto& name : scene.names) lists[0].Append(name);
+  // Age at least 0: every existing file stays, so each one is looked up.
+  quill::ExecuteInstruction(quill::kSelectDateI, "1, 0", lists, result, scene.folder, env);
+  if (lists[0].Count() != scene.names.size()) std::abort();
+}
+
+void BM_SelectDateI_AllNew(benchmark::State& state) {
+  const Scene& scene = SceneOf(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.ForgetStore();
+    quill::FirstSeenStore store(scene.programDir);
+    state.ResumeTiming();
+    RunSelectDateI(scene, store);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_SelectDateI_AllCurrent(benchmark::State& state) {
+  const Scene& scene = SceneOf(state.range(0));
+  scene.ForgetStore();
+  {
+    quill::FirstSeenStore store(scene.programDir);
+    RunSelectDateI(scene, store);
+  }
+  for (auto _ : state) {
+    // A new store each time, as each run of a program starts without an index.
+    quill::FirstSeenStore store(scene.programDir);
+    RunSelectDateI(scene, store);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_SelectDateI_AllNew)->Arg(10000)->Arg(30000)->Arg(100000)->Iterations(2)
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_SelectDateI_AllCurrent)->Arg(10000)->Arg(30000)->Arg(100000)->Iterations(2)
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace
