@@ -37,6 +37,18 @@ TEST_F(ReplaceFile, ReplacesTheFileAndAnyLeftoverScratch) {
   EXPECT_FALSE(testing::Exists(scratch));
 }
 
+TEST_F(ReplaceFile, ShortWritesAreCarriedOn) {
+  Prepare();
+  testing::FaultInjectingFileSystem shortWrites;
+  shortWrites.LimitWrites(3);
+  {
+    testing::ScopedFileSystem use(shortWrites);
+    Replace();
+  }
+  EXPECT_EQ(testing::ReadFile(target), "new contents");
+  EXPECT_GT(shortWrites.Count(FsCall::Write), 1);
+}
+
 // Until the rename is done the old file must stay as it was and an error must
 // be raised; no failure may end in a reported success with the old contents.
 TEST_F(ReplaceFile, EachFailingCallLeavesTheOldFileOrRaises) {

@@ -40,6 +40,7 @@ void FaultInjectingFileSystem::FailNth(int n, int errnum, std::set<FsCall> kinds
 
 void FaultInjectingFileSystem::Reset() {
   faults_.clear();
+  writeLimit_ = 0;
   calls_.clear();
   failed_.clear();
 }
@@ -86,7 +87,7 @@ ssize_t FaultInjectingFileSystem::Read(int fd, void* buf, size_t count) {
 }
 ssize_t FaultInjectingFileSystem::Write(int fd, const void* buf, size_t count) {
   QUILL_FAIL_OR(FsCall::Write, -1);
-  return FileSystem::Write(fd, buf, count);
+  return FileSystem::Write(fd, buf, Limited(count));
 }
 ssize_t FaultInjectingFileSystem::PRead(int fd, void* buf, size_t count, off_t offset) {
   QUILL_FAIL_OR(FsCall::PRead, -1);
@@ -94,7 +95,7 @@ ssize_t FaultInjectingFileSystem::PRead(int fd, void* buf, size_t count, off_t o
 }
 ssize_t FaultInjectingFileSystem::PWrite(int fd, const void* buf, size_t count, off_t offset) {
   QUILL_FAIL_OR(FsCall::PWrite, -1);
-  return FileSystem::PWrite(fd, buf, count, offset);
+  return FileSystem::PWrite(fd, buf, Limited(count), offset);
 }
 off_t FaultInjectingFileSystem::LSeek(int fd, off_t offset, int whence) {
   QUILL_FAIL_OR(FsCall::LSeek, -1);

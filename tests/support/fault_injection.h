@@ -27,7 +27,11 @@ class FaultInjectingFileSystem : public FileSystem {
   void FailNth(int n, int errnum, std::set<FsCall> kinds = {}, bool sticky = false);
   void FailNth(FsCall kind, int n, int errnum, bool sticky = false) { FailNth(n, errnum, {kind}, sticky); }
 
-  // Forgets the armed faults and the counts.
+  // Lets every write and pwrite that does not fail write at most this many
+  // bytes (0: no limit), as a full disk or a signal may cut a write short.
+  void LimitWrites(std::size_t bytes) { writeLimit_ = bytes; }
+
+  // Forgets the armed faults, the counts and the write limit.
   void Reset();
 
   int Count(FsCall kind) const;
@@ -72,7 +76,10 @@ class FaultInjectingFileSystem : public FileSystem {
   // Records the call; returns the errno it must fail with, or 0 to forward it.
   int Enter(FsCall kind);
 
+  std::size_t Limited(std::size_t count) const { return writeLimit_ && count > writeLimit_ ? writeLimit_ : count; }
+
   std::vector<Fault> faults_;
+  std::size_t writeLimit_ = 0;
   std::vector<FsCall> calls_;
   std::vector<FsCall> failed_;
 };
