@@ -28,12 +28,17 @@ struct ListingFilter {
 // wildcards "*" and "?" (the file system's rule, not the pattern match of the
 // instructions). A spec ending in "/" lists the folder's contents (as "*").
 // A spec without wildcards names one entry: it yields that entry's own name
-// when it exists and passes the filter. Returns bare names. A folder that does
-// not exist or cannot be read yields nothing.
+// when it exists and passes the filter (one lstat, no scan; the name is
+// matched exactly). "." and ".." come first only when they match the pattern.
+// Returns bare names. A folder that does not exist or cannot be opened yields
+// nothing; a read that fails midway raises the platform error rather than
+// return a listing that silently lacks entries.
 std::vector<std::string> ListMatching(const std::string& spec, ListingFilter filter);
 
 // The directory search over all entries of a folder (pattern folder + "*"),
-// hidden and system entries included, "." and ".." first except for "/".
+// hidden and system entries included, "." and ".." first except for "/",
+// sorted like ListMatching. Missing or unopenable folders yield nothing; a
+// read failing midway raises. Only directories are stat'ed (for st_dev).
 struct DirectoryEntry {
   std::string name;
   bool isDirectory;  // a directory and not a symbolic link
@@ -42,11 +47,12 @@ struct DirectoryEntry {
 std::vector<DirectoryEntry> SearchDirectory(const std::string& folder);
 
 // The file system's wildcard rule for one name (ASCII case ignored, "*" any
-// run, "?" one character, a pattern ending in ".*" also matches a name
-// without a dot).
+// run, "?" one character (a whole UTF-8 sequence), a pattern ending in ".*"
+// also matches a name without a dot).
 bool WildcardNameMatch(std::string_view name, std::string_view pattern);
 
-// Facts of one entry, taken with lstat (a link's own). Raises the platform error.
+// Facts of one entry, taken with lstat (a link's own; a path ending in "/"
+// names what a link points to, as POSIX has it). Raises the platform error.
 struct FileFacts {
   std::int64_t length;
   double modified;            // OLE date at whole seconds, local time
