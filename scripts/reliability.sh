@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The long reliability runs, each printing its figures (FIGURE lines):
+#   scripts/reliability.sh                 all six below, then the fuzzers for 60 s each
+#   scripts/reliability.sh symlink-swap    subfolders swapped for links during the folder stage
+#   scripts/reliability.sh empty-folder    files arriving in subfolders that are being removed
+#   scripts/reliability.sh crash           SIGKILLs during Code.lst rewrites
+#   scripts/reliability.sh faults          every file operation of a Code.lst write failing in turn
+#   scripts/reliability.sh two-processes   SaveDate.lst and the settings store written by two processes
+#   scripts/reliability.sh trees           a tree 2,000 levels deep and a folder of 200,000 entries
+#   scripts/reliability.sh fuzz [SECONDS]  the libFuzzer targets (scripts/fuzz.sh)
+# The default ctest run holds the short form of each. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD_DIR:-build}"
+which="${1:-all}"
+
+declare -A filters=(
+  [symlink-swap]='SymlinkSwapRace.*'
+  [empty-folder]='*EmptyFolderRace*'
+  [crash]='CrashDuringSave.*'
+  [faults]='CodeFileFaults.*'
+  [two-processes]='TwoProcesses.*'
+  [trees]='DeepAndLargeTrees.*'
+)
+
+if [ "$which" = fuzz ]; then exec bash scripts/fuzz.sh "${2:-60}"; fi
+if [ "$which" = all ]; then
+  filter='*'
+elif [ -n "${filters[$which]:-}" ]; then
+  filter="${filters[$which]}"
+else
+  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+  exit 2
+fi
+
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target test_reliability >/dev/null
+
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+status=0
+QUILL_RELIABILITY=long "$build/bin/test_reliability" --gtest_filter="$filter" >"$log" 2>&1 || status=$?
+grep -E '^\[  (FAILED|PASSED) |Failure|^FIGURE' "$log" || true
+if [ "$status" -ne 0 ]; then
+  echo "--- failures in full:"
+  grep -B2 -A12 'Failure' "$log" | head -80
+fi
+if [ "$which" = all ]; then bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}" || status=1; fi
+exit "$status"
