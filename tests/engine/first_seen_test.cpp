@@ -171,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FirstSeenTest, PathsCompareWithoutCaseAndOnlyTheFirstRecordCounts) {
   const std::string a = File("a.tmp", "abc");
-  std::string upper = a;
-  upper.replace(upper.size() - 5, 5, "A.TMP");
+  const std::string upper = files / "A.TMP";  // the same file to a store that ignores case
   WriteFile(StorePath(), Encode({CurrentRecord(upper, a, 100.0), CurrentRecord(a, a, 200.0)}));
   FirstSeenStore store(programDir.path());
   EXPECT_EQ(store.FirstSeenDate(a), 100.0);
@@ -206,7 +205,9 @@ TEST_P(Damage, DamagedStoreRaisesReadErrorAndIsLeftAlone) {
   for (bool indexedFirst : {false, true}) {
     WriteFile(StorePath(), good);
     FirstSeenStore store(programDir.path());
-    if (indexedFirst) EXPECT_EQ(store.FirstSeenDate(b), 100.0);
+    if (indexedFirst) {
+      EXPECT_EQ(store.FirstSeenDate(b), 100.0);
+    }
     WriteFile(StorePath(), damaged);
     for (const auto& p : {a, b}) {
       try {
@@ -288,7 +289,7 @@ TEST_F(FirstSeenTest, TwoProcessesUpdatingAtOnceLoseAndDoubleNothing) {
   constexpr int kOwn = 10;
   constexpr int kLookups = 2000;
   std::vector<std::string> shared;
-  for (int i = 0; i < kShared; ++i) shared.push_back(File("s" + std::to_string(i), "s"));
+  for (int i = 0; i < kShared; ++i) shared.push_back(File(std::to_string(i) + ".shared", "s"));
   std::map<std::string, std::string> own;  // path -> owner
   for (const char* owner : {"p", "q"}) {
     for (int i = 0; i < kOwn; ++i) own[File(std::string(owner) + std::to_string(i), "")] = owner;
