@@ -1,0 +1,189 @@
+// The preview over real folders: rows, their order and forms, the guard, the
+// messages, errors that leave the editor running, and a folder of 100,000 files.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+#include "editor_fixture.h"
+#include "engine/code_file.h"
+#include "support/fault_injection.h"
+
+using namespace quill;
+using namespace quill::testing;
+
+namespace {
+
+const char* const kNothing = "該当ファイルはありませんが、処理は正常に実行されました。";
+const char* const kBroken = "文字列が不正です。ファイルを抽出できませんでした。";
+const char* const kEverything = "GetFile 1, \"*.*\"\rDelete 1\r";
+
+// An editor showing root as its only folder, with the given program pasted in
+// and the boxes of options (bit i for chkOption(i)) ticked.
+struct Previewing {
+  Editor e;
+
+  Previewing(const std::string& root, const QString& program, int options = 0) {
+    e.WriteCodeFile(Entry(kKindFolder, Folder(root)));
+    if (!e.Open()) qFatal("the editor did not open");
+    QGuiApplication::clipboard()->setText(program);
+    e.Click("comPeast");
+    for (int i = 0; i < 4; ++i) {
+      if (options & (1 << i)) {
+        e.ui().AnswerYes();
+        e.Option(i)->setChecked(true);
+      }
+    }
+    e.ui().Clear();
+  }
+  QString Run() {
+    e.Click("comView");
+    return Joined(e.Rows("lstFiles"));
+  }
+};
+
+void Touch(const std::string& path) { WriteFile(path, ""); }
+
+}  // namespace
+
+class PreviewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void subfolderOptions_data() {
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("rows");
+    QTest::newRow("both clear: the folder's own files") << 0 << "/a.tmp | /B.tmp";
+    QTest::newRow("only DeleteSubfolders: one row per subfolder, deepest first")
+        << 2 << "/a.tmp | /B.tmp | other | sub/deeper | sub";
+    QTest::newRow("only SubfolderFiles: each subfolder's files after the folder's")
+        << 1 << "/a.tmp | /B.tmp | /other/e.tmp | /sub/deeper/d.tmp | /sub/c.tmp";
+    QTest::newRow("both: removal row before each subfolder's files")
+        << 3 << "/a.tmp | /B.tmp | other | /other/e.tmp | sub/deeper | /sub/deeper/d.tmp | sub | /sub/c.tmp";
+  }
+
+  void subfolderOptions() {
+    QFETCH(int, options);
+    QFETCH(QString, rows);
+    TempDir root;
+    for (const char* name : {"B.tmp", "a.tmp", "other/e.tmp", "sub/c.tmp", "sub/deeper/d.tmp"}) Touch(root / name);
+    Previewing p(root.path(), kEverything, options);
+    const std::string codeBefore = p.e.CodeFile();
+    QCOMPARE(p.Run(), rows);
+    QVERIFY(p.e.ui().shown().empty());
+    // Nothing is deleted or written, besides the date store.
+    QVERIFY(Exists(root / "sub/deeper/d.tmp"));
+    QCOMPARE(p.e.CodeFile(), codeBefore);
+  }
+
+  void protection_data() {
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("rows");
+    // User names *.bak, readme.txt and *.TXT; only *.bak covers a whole lower-cased path.
+    QTest::newRow("both protections apply") << 0 << "/readme.txt";
+    QTest::newRow("user names lifted") << 4 << "/readme.txt | /x.bak";
+    QTest::newRow("built-in patterns lifted") << 8 << "/readme.txt | /setup.exe";
+    QTest::newRow("both lifted") << 12 << "/readme.txt | /setup.exe | /x.bak";
+  }
+
+  void protection() {
+    QFETCH(int, options);
+    QFETCH(QString, rows);
+    TempDir root;
+    for (const char* name : {"setup.exe", "x.bak", "readme.txt"}) Touch(root / name);
+    Previewing p(root.path(), kEverything, options);
+    for (const char* name : {"*.bak", "readme.txt", "*.TXT"}) p.e.store().WriteSetting("Quillsweep", "NonFilenames", name, "");
+    QCOMPARE(p.Run(), rows);
+  }
+
+  void programs_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QStringList>("messages");
+    const QString refusal = QString::fromUtf8(
+        "\r\n\r\nこのコードが解析できません。修正してください。原因が不明な場合は作者に連絡を取ってください。");
+    QTest::newRow("no Delete lists nothing") << "GetFile 1, \"*.*\"\r" << ""
+                                             << QStringList{QString::fromUtf8(kNothing)};
+    QTest::newRow("a refused row runs the rows before it")
+        << QString(kEverything) + "Bogus 1\r" << "/a.tmp" << QStringList{"Bogus 1" + refusal};
+    QTest::newRow("a refused row before Delete")
+        << "GetFile 1, \"*.*\"\rBogus 1\rDelete 1\r" << ""
+        << QStringList{"Bogus 1" + refusal, QString::fromUtf8(kNothing)};
+    QTest::newRow("a pattern the match refuses") << "GetFile 1, \"*.*\"\rSelectFile 1, \"[a\"\rDelete 1\r" << ""
+                                                 << QStringList{QString::fromUtf8(kBroken)};
+  }
+
+  void programs() {
+    QFETCH(QString, program);
+    QFETCH(QString, rows);
+    QFETCH(QStringList, messages);
+    TempDir root;
+    Touch(root / "a.tmp");
+    Previewing p(root.path(), program);
+    QCOMPARE(p.Run(), rows);
+    QStringList shown;
+    for (const std::string& t : p.e.ui().texts()) shown << QString::fromStdString(t);
+    QCOMPARE(shown, messages);
+  }
+
+  void missingFolderFindsNothing() {
+    TempDir root;
+    Previewing p(root / "gone", kEverything);
+    QCOMPARE(p.Run(), QString());
+    QCOMPARE(p.e.ui().texts(), std::vector<std::string>{kNothing});
+  }
+
+  void errorKeepsRowsAndTheEditor() {
+    // The empty subfolder "a" is listed before "b", whose file meets a
+    // protected name the pattern match refuses.
+    TempDir root;
+    MakeDirs(root / "a");
+    Touch(root / "b/x.tmp");
+    Previewing p(root.path(), kEverything, 1 | 2);
+    p.e.store().WriteSetting("Quillsweep", "NonFilenames", "[x", "");
+    QCOMPARE(p.Run(), QString("a"));
+    QCOMPARE(p.e.ui().texts(), std::vector<std::string>{kBroken});
+    QVERIFY(p.e.window().isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    p.e.ui().Clear();
+    p.e.Click("comCount");
+    QCOMPARE(p.e.ui().texts(), std::vector<std::string>{"1個のファイルが列挙されています。"});
+  }
+
+  void countFollowsTheLastPreview() {
+    TempDir root;
+    Touch(root / "a.tmp");
+    MakeDirs(root / "s");
+    Touch(root / "s/b.tmp");
+    Previewing p(root.path(), kEverything, 1 | 2);
+    p.e.Click("comCount");
+    p.Run();
+    p.e.Click("comCount");
+    QCOMPARE(p.e.ui().texts(), (std::vector<std::string>{"0個のファイルが列挙されています。",
+                                                         "3個のファイルが列挙されています。"}));
+  }
+
+  void hundredThousandFiles() {
+    TempDir root;
+    constexpr int kFiles = 100000;
+    char name[32];
+    for (int i = 0; i < kFiles; ++i) {
+      std::snprintf(name, sizeof name, "/f%06d.tmp", i);
+      int fd = ::open((root.path() + name).c_str(), O_CREAT | O_WRONLY, 0644);
+      QVERIFY(fd >= 0);
+      ::close(fd);
+    }
+    Previewing p(root.path(), kEverything);
+    p.e.Click("comView");
+    QListWidget* files = p.e.List("lstFiles");
+    QCOMPARE(files->count(), kFiles);
+    QCOMPARE(files->item(0)->text(), QString("/f000000.tmp"));
+    QCOMPARE(files->item(kFiles - 1)->text(), QString("/f099999.tmp"));
+    QVERIFY(p.e.ui().shown().empty());
+  }
+};
+
+QTEST_MAIN(PreviewTest)
+#include "preview_test.moc"
