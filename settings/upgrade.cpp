@@ -1,15 +1,11 @@
 #include "settings/upgrade.h"
 
-#include <cerrno>
-
 #include "engine/code_file.h"
 #include "engine/folder_code.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
-#include "platform/file_system.h"
 #include "platform/interaction.h"
-#include "platform/program_directory.h"
 #include "settings/folder_text_compiler.h"
 #include "settings/platform_helpers.h"
 #include "settings/settings_store.h"
@@ -62,19 +58,6 @@ void ConvertCodeFile(AppContext& ctx) {
 }
 
 }  // namespace
-
-void DeleteOldLogs(AppContext& ctx, const std::string& pattern, const std::string& announcement) {
-  const auto names = ListMatching(JoinPath(ctx.programDirectory, pattern), ListingFilter{});
-  if (names.empty()) return;
-  ctx.ui.ShowMessage(announcement);
-  for (const auto& name : names) DeleteOrReport(ctx, JoinPath(ctx.programDirectory, name));
-}
-
-void DeleteOrReport(AppContext& ctx, const std::string& path) {
-  // Reported and passed over: a file left behind must not stop every later start.
-  if (fs().Unlink(path.c_str()) < 0 && errno != ENOENT)
-    ctx.ui.ShowMessage("「" + path + "」を削除できませんでした。\r\n" + ErrorText(errno));
-}
 
 bool UpgradeSettings(AppContext& ctx) {
   const std::optional<int> stored = ReadStoredVersion(ctx.store, "Quillsweep");
