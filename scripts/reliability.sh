@@ -34,7 +34,8 @@ else
 fi
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target test_reliability >/dev/null
+cmake --build "$build" -j"$(nproc)" --target test_reliability >"$build/reliability-build.log" 2>&1 ||
+  { tail -40 "$build/reliability-build.log"; exit 2; }
 
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT

@@ -13,11 +13,13 @@
 #include <string>
 
 #include "engine/first_seen.h"
+#include "engine/log_reader.h"
 #include "figures.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/packed_record.h"
+#include "quillrun/run_log.h"
 #include "reliability_support.h"
 #include "settings/settings_store.h"
 #include "support/temp_dir.h"
@@ -163,7 +165,7 @@ TEST(TwoProcesses, FirstSeenUpdatesAreNeitherLostNorDuplicated) {
 }
 
 TEST(TwoProcesses, SettingsWritesAreNeitherLostNorRefusedAsBusy) {
-  const int updates = Scale(150, 2000);
+  const int updates = Scale(150, 10000);
   TempDir dir;
   const std::string storePath = dir / "quillsweep/settings.sqlite3";
   { SettingsStore create(storePath); }
@@ -205,13 +207,64 @@ TEST(TwoProcesses, SettingsWritesAreNeitherLostNorRefusedAsBusy) {
       if (values[std::string(name) + "_" + std::to_string(i)] != std::to_string(i)) ++lost;
   const int counter = std::stoi(store.ReadSetting("Quillsweep", "Reliability", "Counter", "0"));
   lost += 2 * updates - counter;
-  Figure("two-processes-settings", "updates=2x" + std::to_string(2 * updates) + " lost=" + std::to_string(lost) +
+  Figure("two-processes-settings", "transactions=2x" + std::to_string(2 * updates) + " lost=" + std::to_string(lost) +
                                        " busy_errors=" + std::to_string(busy) + " counter=" +
                                        std::to_string(counter));
   EXPECT_EQ(codeA, 0);
   EXPECT_EQ(codeB, 0);
   EXPECT_EQ(lost, 0);
   EXPECT_EQ(section->size(), 2u * updates + 1);
+}
+
+TEST(TwoProcesses, TwoRunsOnOneDayAppendToTheLogWithoutOverwriting) {
+  const int records = Scale(2000, 20000);
+  TempDir dir;
+  StartLine start;
+  auto worker = [&](const std::string& name) {
+    return [&, name]() -> int {
+      start.Wait();
+      RunLog log = RunLog::Open(dir.path(), 47000.5);
+      log.WriteStart();
+      FileRecord file;
+      file.directory = file.folder = "/data/" + name;
+      file.status = kStatusDone;
+      file.message = "削除しました";
+      for (int i = 0; i < records; ++i) {
+        file.fileName = name + std::to_string(i) + ".tmp";
+        file.size = i;
+        log.Write(file);
+      }
+      log.Close();
+      return 0;
+    };
+  };
+  pid_t a = ForkChild(worker("a"));
+  pid_t b = ForkChild(worker("b"));
+  start.Release();
+  ASSERT_EQ(WaitChild(a), 0);
+  ASSERT_EQ(WaitChild(b), 0);
+
+  const ParsedLog log = ReadLogFile(dir / LogFileName(47000.5));
+  std::map<std::string, int> seen;
+  int starts = 0;
+  for (const LogEntry& entry : log.entries) {
+    if (std::holds_alternative<LogStart>(entry.record)) ++starts;
+    if (auto* file = std::get_if<FileRecord>(&entry.record)) ++seen[file->fileName];
+  }
+  int lost = 0, duplicated = 0;
+  for (const char* name : {"a", "b"})
+    for (int i = 0; i < records; ++i) {
+      const int count = seen[std::string(name) + std::to_string(i) + ".tmp"];
+      lost += count == 0;
+      duplicated += count > 1;
+    }
+  Figure("two-processes-log", "records=2x" + std::to_string(records) + " lost=" + std::to_string(lost) +
+                                  " duplicated=" + std::to_string(duplicated) +
+                                  " torn=" + std::to_string(log.damage ? 1 : 0));
+  EXPECT_FALSE(log.damage.has_value()) << log.damage->description;
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(duplicated, 0);
 }
 
 }  // namespace
