@@ -1,5 +1,6 @@
 // ListSubfolders, AddMatchingFiles and CutEntryPrefix.
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,19 @@ TEST(ListSubfoldersTest, NeverFollowsASymbolicLink) {
   ASSERT_EQ(symlink(elsewhere.path().c_str(), (root / "link").c_str()), 0);
   ASSERT_EQ(symlink((root / "real").c_str(), (root / "real/loop").c_str()), 0);
   EXPECT_EQ(ListSubfolders(root.path()), (Entries{root / "real"}));
+}
+
+TEST(ListSubfoldersTest, StaysOnTheFolderFileSystem) {
+  TempDir root;
+  MakeDirs(root / "A");
+  MakeDirs(root / "M");
+  if (mount("quilltest", (root / "M").c_str(), "tmpfs", 0, "size=1m") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  MakeDirs(root / "M/inside");
+  const auto found = ListSubfolders(root.path());
+  umount2((root / "M").c_str(), MNT_DETACH);
+  EXPECT_EQ(found, (Entries{root / "A"}));
 }
 
 TEST(ListSubfoldersTest, NothingBelowAnEmptyOrMissingFolder) {
