@@ -157,7 +157,7 @@ TEST(SymlinkSwapRace, TheFolderStageNeverDeletesThroughASwappedLink) {
                              " | control (path-based): canary_files_deleted=" + std::to_string(controlLost) +
                              " after " + std::to_string(controlRounds) + " rounds");
   EXPECT_EQ(lost, 0);
-  EXPECT_GT(swaps, rounds) << "the swapper hardly ran: the race was not exercised";
+  EXPECT_GT(refused, 0) << "no deletion ever met a link: the race was not exercised";
   EXPECT_GT(controlLost, 0) << "the race never bit the path-based control, so it proves nothing";
 }
 
