@@ -15,6 +15,8 @@ namespace {
 
 QString FromBytes(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
+constexpr qint64 kFileRepaintMs = 40;
+
 }  // namespace
 
 FMainWindow::FMainWindow()
@@ -56,9 +58,28 @@ void FMainWindow::SetText(QLabel* label, const std::string& text) {
   label->repaint();
 }
 
-void FMainWindow::ShowPhase(int line, const std::string& text) { SetText(phaseLabel(line), text); }
-void FMainWindow::ShowFolder(const std::string& text) { SetText(lbFolder_, text); }
-void FMainWindow::ShowProgress(const std::string& text) { SetText(lbFile_, text); }
+void FMainWindow::ShowPhase(int line, const std::string& text) {
+  FlushFileText();
+  SetText(phaseLabel(line), text);
+}
+
+void FMainWindow::ShowFolder(const std::string& text) {
+  FlushFileText();
+  SetText(lbFolder_, text);
+}
+
+void FMainWindow::ShowProgress(const std::string& text) {
+  pendingFile_ = text;
+  filePending_ = true;
+  if (!filePainted_.isValid() || filePainted_.elapsed() >= kFileRepaintMs) FlushFileText();
+}
+
+void FMainWindow::FlushFileText() {
+  if (!filePending_) return;
+  filePending_ = false;
+  SetText(lbFile_, pendingFile_);
+  filePainted_.start();
+}
 
 void FMainWindow::PlaceAndShow(double leftPercent, double topPercent) {
   QScreen* screen = QGuiApplication::primaryScreen();

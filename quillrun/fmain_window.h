@@ -1,6 +1,7 @@
 #pragma once
 // fMain: the deleter's small always-on-top strip. It only shows what the
 // run tells it and reports button clicks; the run lives in run_driver.
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include "quillrun/run_display.h"
@@ -33,6 +34,7 @@ class FMainWindow : public QWidget, public RunWindow {
  private:
   void Click(int index);
   void SetText(QLabel* label, const std::string& text);
+  void FlushFileText();
 
   QLabel* label0_;
   QLabel* lbFolder_;
@@ -40,6 +42,11 @@ class FMainWindow : public QWidget, public RunWindow {
   QLabel* lbFile_;
   QPushButton* skip_;    // comCTRL(1)
   QPushButton* cancel_;  // comCTRL(2)
+  // lbFile changes once per file; it is painted at most every few
+  // milliseconds, which the eye cannot tell from every time.
+  std::string pendingFile_;
+  bool filePending_ = false;
+  QElapsedTimer filePainted_;
   int clicked_ = 0;
   QEventLoop* waiting_ = nullptr;
 };

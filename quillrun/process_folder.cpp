@@ -86,13 +86,31 @@ class FolderRun {
     s_.log.Write(rec_);
   }
 
+  // lstat of path, relative to a descriptor of its directory kept from the
+  // entry before: the entries of one folder share it, so the path is not
+  // walked again for every file. Reads only; deletion goes through SafeTree.
+  bool LstatEntry(const std::string& path, std::size_t slash, struct stat& st) {
+    const std::string_view dir(path.data(), slash == 0 ? 1 : slash);
+    if (!statDir_.valid() || statDirPath_ != dir) {
+      statDir_ = Fd();
+      statDirPath_.assign(dir);
+      const int fd = fs().Open(statDirPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) return false;
+      statDir_ = Fd(fd);
+    }
+    return fs().FstatAt(statDir_.get(), path.c_str() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+
   void HandleEntry(SafeTree& tree, const std::string& path) {
     // One lstat answers existence, kind, size and date; a link is a file.
+    const auto slash = path.rfind('/');
     struct stat st;
-    if (fs().Lstat(path.c_str(), &st) != 0) return;  // vanished, or never there
+    if (slash == std::string::npos || slash + 1 == path.size() || !LstatEntry(path, slash, st)) {
+      // Not a plain "folder/name" entry (or gone): the full path decides.
+      if (fs().Lstat(path.c_str(), &st) != 0) return;  // vanished, or never there
+    }
     if (S_ISDIR(st.st_mode)) return HandleSubfolder(tree, path);
 
-    const auto slash = path.rfind('/');
     file_.fileName = path.substr(slash + 1);
     file_.directory = path.substr(0, slash);
     file_.folder = rec_.folder;
@@ -145,6 +163,8 @@ class FolderRun {
   const std::string f_;
   FolderRecord& rec_;
   ProtectedList protection_;
+  std::string statDirPath_;
+  Fd statDir_;
   FileRecord file_;
   SubfolderRecord sub_;
 };

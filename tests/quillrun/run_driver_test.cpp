@@ -23,7 +23,7 @@ using ::testing::ElementsAre;
 class RunTest : public ::testing::Test {
  protected:
   RunTest() : store_(settingsDir_ / "settings.sqlite3") {
-    clock_.Set(mktime(&noon_));
+    clock_.Set(TimeFromOleDate(OleDateFromLocal({2026, 12, 20, 12, 0, 0})));
     SetClock(&clock_);
     store_.WriteSetting("Quillsweep", "System", kVersionKey, "210");
   }
@@ -43,7 +43,6 @@ class RunTest : public ::testing::Test {
     };
   }
 
-  std::tm noon_{.tm_sec = 0, .tm_min = 0, .tm_hour = 12, .tm_mday = 20, .tm_mon = 11, .tm_year = 126, .tm_isdst = -1};
   ManualClock clock_{0, 0xFFFFFA00u};  // the tick counter wraps in the second second of a countdown
   TempDir programDir_, settingsDir_, work_;
   SettingsStore store_;
@@ -143,7 +142,9 @@ TEST_P(Countdown, ShowsEachSecondAndObeysTheButtons) {
   }
   EXPECT_EQ(window_.folderTexts, c.shown);
   EXPECT_EQ(window_.waits, c.waits);  // the loop only waits, it never spins
-  if (!c.clickWait) EXPECT_GT(std::uint32_t(clock_.TickCount() - start), std::uint32_t(c.seconds) * 1000);
+  if (!c.clickWait) {
+    EXPECT_GT(std::uint32_t(clock_.TickCount() - start), std::uint32_t(c.seconds) * 1000);
+  }
 }
 
 const std::string k3 = "処理開始まであと 3 秒", k2 = "処理開始まであと 2 秒", k1 = "処理開始まであと 1 秒";

@@ -55,6 +55,13 @@ class FMainWindowTest : public QObject {
     QCOMPARE(w.fileLabel()->text(), QStringLiteral("/a.tmp"));
   }
 
+  void aBurstOfFileTextsEndsWithTheLastOneShown() {
+    FMainWindow w;
+    for (int i = 0; i < 1000; ++i) w.ShowProgress("/f" + std::to_string(i) + ".tmp");
+    w.ShowFolder("/next");
+    QCOMPARE(w.fileLabel()->text(), QStringLiteral("/f999.tmp"));
+  }
+
   void waitIdlesUntilTheTimeout() {
     FMainWindow w;
     QElapsedTimer t;
