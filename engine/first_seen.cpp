@@ -213,7 +213,13 @@ double FirstSeenStore::FirstSeenDate(const std::string& path) {
   } else {
     // Append first, then blank the old path: an interruption between the two
     // leaves the old record in charge, never a path without one.
-    WriteRange(fd.get(), state.size, encoded);
+    try {
+      WriteRange(fd.get(), state.size, encoded);
+    } catch (...) {
+      // A record cut short would make the whole store unreadable: take it back.
+      fs().Ftruncate(fd.get(), static_cast<off_t>(state.size));
+      throw;
+    }
     if (old) WriteRange(fd.get(), *offset + 2, std::string(old->filePath.size(), '\0'));
     index_[key] = state.size;
   }

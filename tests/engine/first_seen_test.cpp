@@ -281,6 +281,34 @@ TEST_F(FirstSeenTest, EachLookupLocksTheStoreOnceAndAFailedWriteLeavesItSound) {
   EXPECT_EQ(Records().size(), 2u);
 }
 
+// Writes half of the first pwrite, then runs out of space.
+class HalfWriteFileSystem : public FileSystem {
+ public:
+  ssize_t PWrite(int fd, const void* buf, size_t count, off_t offset) override {
+    if (++calls == 1) return FileSystem::PWrite(fd, buf, count / 2, offset);
+    errno = ENOSPC;
+    return -1;
+  }
+  int calls = 0;
+};
+
+TEST_F(FirstSeenTest, RecordCutShortByAFullDiskIsTakenBack) {
+  const std::string a = File("a.tmp", "abc");
+  const std::string b = File("b.tmp", "abc");
+  FirstSeenStore store(programDir.path());
+  store.FirstSeenDate(a);
+  const std::string before = ReadFile(StorePath());
+  HalfWriteFileSystem full;
+  {
+    ScopedFileSystem use(full);
+    EXPECT_THROW(store.FirstSeenDate(b), QuillError);
+  }
+  EXPECT_EQ(ReadFile(StorePath()), before);
+  Later(1);
+  EXPECT_EQ(FirstSeenStore(programDir.path()).FirstSeenDate(b), Now());
+  EXPECT_EQ(store.FirstSeenDate(a), OleDateFromTime(t0));
+}
+
 // Two processes share one store: each looks up fifty shared files and keeps
 // growing ten files of its own, so in-place rewrites, moved records and
 // appends of both interleave. No record may be lost or doubled.

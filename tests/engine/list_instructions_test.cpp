@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"KillRight", kKillRight, "1, 4", {"readme.txt"}, {"readme"}},
         EditCase{"KillRightWholeEntry", kKillRight, "1, 3", {"abc", "x.y.z"}, {"x."}},
         EditCase{"KillRightNegative", kKillRight, "1, -2", {"abc"}, {"abc"}},
-        // The walk runs from the last entry: data.bin is cut before abc fails.
-        EditCase{"KillRightTooLong", kKillRight, "1, 4", {"readme.txt", "abc", "x.bin", "data.bin"},
+        // The walk runs from the last entry: data.bin, abcd and x.bin are done before abc fails.
+        EditCase{"KillRightTooLong", kKillRight, "1, 4", {"readme.txt", "abc", "x.bin", "abcd", "data.bin"},
                  {"readme.txt", "abc", "x", "data"}, ErrorKind::InvalidArgument},
         EditCase{"EditListZero", kAddLeft, "0, \"x\"", {"a"}, {"a"}, ErrorKind::OutOfRange}),
     [](const auto& info) { return std::string(info.param.name); });
