@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "engine/code_file.h"
 #include "engine/first_seen.h"
@@ -45,7 +46,7 @@ std::optional<double> ParsePercent(const std::string& text) {
   double value = 0;
   // from_chars ignores the locale, which Qt sets from the environment.
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::fixed);
-  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 

@@ -212,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"WholeNumbers", "50", "12", 50, 12},
                       PlacementCase{"FractionalPercentAndBlanks", " 12.5 ", " 7 ", 12.5, 7},
                       PlacementCase{"NotNumbers", "left", "soon", 4, 0},
+                      PlacementCase{"InfinityIsNoNumber", "inf", "1e3", 4, 0},
                       PlacementCase{"FractionalWaitIsNoWholeNumber", "0", "2.5", 0, 0},
                       PlacementCase{"NegativeClampsToZero", "-5", "-3", 0, 0},
                       PlacementCase{"TooLargeClamps", "150", "999", 100, 120}),
