@@ -85,12 +85,12 @@ void SetupWindow::BuildWindow() {
   Place(opType_[1], 1680, 75, 1455, 180);
   opType_[0]->setChecked(true);
 
-  auto* line = new QFrame(this);
+  // The separator: one pixel in the text colour, as a drawn line.
+  auto* line = new QWidget(this);
   line->setObjectName(QStringLiteral("Line2"));
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  line->setLineWidth(1);
-  line->setGeometry(0, Px(360) - 2, Px(8040), 4);
+  line->setAutoFillBackground(true);
+  line->setBackgroundRole(QPalette::WindowText);
+  line->setGeometry(0, Px(360), Px(8040), 1);
 
   for (int i = 0; i < 2; ++i) {
     picFrame_[i] = new QWidget(this);
@@ -261,8 +261,15 @@ void SetupWindow::SetTabOrder() {
 }
 
 bool SetupWindow::Start() {
-  if (!gui::RunStartup(ctx_)) return false;
-  FillFromSettings();
+  try {
+    if (!gui::RunStartup(ctx_)) return false;
+    FillFromSettings();
+  } catch (const QuillError& e) {
+    // A store that fails while starting ends the program before any window shows.
+    if (e.kind() != ErrorKind::Settings) throw;
+    ctx_.ui.ShowMessage(e.what());
+    return false;
+  }
   return true;
 }
 

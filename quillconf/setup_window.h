@@ -35,8 +35,8 @@ class SetupWindow : public QDialog {
   ~SetupWindow() override;
 
   // The window's load: start-up steps, then the window fills itself. False
-  // when a start-up step ended the program (EndProgram); the window must not
-  // be shown then.
+  // when a start-up step ended the program (EndProgram) or the settings store
+  // failed (its message shown); the window must not be shown then.
   bool Start();
   // Steps 4 to 9 of the load, without the shared start-up steps.
   void FillFromSettings();
