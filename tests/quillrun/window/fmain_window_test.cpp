@@ -5,11 +5,30 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <QTemporaryDir>
+
 #include "gui/metrics.h"
+#include "gui/program_entry.h"
 #include "gui/qt_interaction.h"
+#include "platform/errors.h"
 #include "quillrun/fmain_window.h"
+#include "settings/settings_store.h"
 
 using quill::FMainWindow;
+
+namespace {
+
+// Records the messages; asks nothing.
+class MessageLog : public quill::Interaction {
+ public:
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  bool AskYesNo(const std::string&, quill::MessageIcon) override { return false; }
+  std::string InputBox(const std::string&, const std::string&) override { return {}; }
+  std::string PickFolder() override { return quill::NoFolderPicked(); }
+  std::vector<std::string> messages;
+};
+
+}  // namespace
 
 class FMainWindowTest : public QObject {
   Q_OBJECT
@@ -90,6 +109,40 @@ class FMainWindowTest : public QObject {
     w.ShowButtons(true);
     QTimer::singleShot(20, &w, [&] { QTest::keyClick(&w, Qt::Key_Return); });
     QCOMPARE(w.WaitForEvents(5000), 1);
+  }
+
+  void aStoreThatIsNoDatabaseIsReportedAndLeftAlone() {
+    QTemporaryDir config;
+    QDir(config.path()).mkpath(QStringLiteral("quillsweep"));
+    const QString storePath = config.filePath(QStringLiteral("quillsweep/settings.sqlite3"));
+    const QByteArray garbage(4096, 'x');
+    {
+      QFile f(storePath);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(garbage);
+    }
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    MessageLog ui;
+    auto store = quill::gui::OpenStoreOrReport(ui);
+    if (wasSet) {
+      qputenv("XDG_CONFIG_HOME", saved);
+    } else {
+      qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    QVERIFY(!store);
+    QCOMPARE(ui.messages.size(), size_t(1));
+    QVERIFY(!ui.messages[0].empty());
+    QFile f(storePath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), garbage);
+  }
+
+  void endProgramBecomesAnExit() {
+    QCOMPARE(quill::gui::RunUntilEnd([]() -> int { throw quill::EndProgram{}; }), 0);
+    QCOMPARE(quill::gui::RunUntilEnd([] { return 3; }), 3);
   }
 
   void twipsFollowTheDpi_data() {
