@@ -95,8 +95,10 @@ void SetupWindow::ShowSelectedFolder() {
   comSave_->setEnabled(false);
   loadedCode_ = CollectCodeText(true);
   comCancel_->setEnabled(false);
-  // A folder that cannot be listed (an unreadable or absent drive) counts as missing.
-  if (ListMatching(SelectedFolder(), ListingFilter{true, true, true}).empty()) {
+  // A folder that cannot be listed (an unreadable or absent drive) counts as
+  // missing. The root is stored as the empty path.
+  const std::string folder = SelectedFolder().empty() ? std::string("/") : SelectedFolder();
+  if (ListMatching(folder, ListingFilter{true, true, true}).empty()) {
     ctx_.ui.ShowMessage("このフォルダは現在存在しません。設定は無意味です。確認してください。");
   }
 }

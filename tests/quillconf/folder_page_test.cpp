@@ -98,6 +98,14 @@ class FolderPageTest : public QObject {
     QVERIFY(e.Button("comAddCode")->isEnabled());
   }
 
+  void rootStoredAsEmptyPathIsNotMissing() {
+    Editor e;
+    e.WriteCodeFile(Entry(kKindFolder, Folder("", {{kDelete, "1"}})));
+    QVERIFY(e.Open());
+    QCOMPARE(Joined(e.Rows("lstCode")), QString("Delete 1"));
+    QVERIFY(e.ui().shown().empty());
+  }
+
   void showUnreadableRecordKeepsStates() {
     Editor e;
     TempDir folder;

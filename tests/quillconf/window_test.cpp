@@ -1,0 +1,101 @@
+// The window as a whole: its controls with captions, places and start states,
+// the page switch and the default button.
+#include <QAbstractButton>
+#include <QTest>
+
+#include "editor_fixture.h"
+#include "engine/code_file.h"
+#include "gui/metrics.h"
+
+using namespace quill;
+using namespace quill::testing;
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void window() {
+    Editor e;
+    QVERIFY(e.Open());
+    QCOMPARE(e.window().windowTitle(), QString("Custom Quillsweep"));
+    QCOMPARE(e.window().size(), QSize(gui::TwipsToPixels(8055), gui::TwipsToPixels(4815)));
+    QCOMPARE(e.window().minimumSize(), e.window().maximumSize());
+    QVERIFY(!(e.window().windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+  }
+
+  void controls_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("twips");  // within its page (or the window for opType)
+    QTest::addColumn<bool>("enabled");
+    auto row = [](const char* name, const char* caption, QRect place, bool enabled) {
+      QTest::newRow(name) << QString::fromUtf8(caption) << place << enabled;
+    };
+    row("opType(0)", "フォルダ設定", {120, 75, 1455, 180}, true);
+    row("opType(1)", "動作設定", {1680, 75, 1455, 180}, true);
+    row("chkOption(0)", "ｻﾌﾞﾌｫﾙﾀﾞにあるﾌｧｲﾙも対象にする", {1680, 0, 3135, 180}, false);
+    row("chkOption(1)", "ｻﾌﾞﾌｫﾙﾀﾞ自体を削除する", {4920, 0, 2895, 180}, false);
+    row("chkOption(2)", "ユーザー設定の拡張子制限解除", {1680, 240, 3135, 180}, false);
+    row("chkOption(3)", "システム既定の拡張子制限解除", {4920, 240, 2895, 180}, false);
+    row("comAdd", "追加", {6960, 480, 855, 735}, true);
+    row("comDel", "削除", {6960, 1320, 855, 385}, false);
+    row("comCopy", "ｺﾋﾟｰ", {1560, 1785, 1095, 240}, false);
+    row("comPeast", "ﾍﾟｰｽﾄ", {2760, 1785, 1095, 240}, false);
+    row("comAddCode", "追加", {0, 3840, 1335, 375}, false);
+    row("comRetake", "変更", {1440, 3840, 1215, 375}, false);
+    row("comRemove", "削除", {2760, 3840, 855, 375}, false);
+    row("comSave", "保存", {3840, 3840, 1215, 375}, false);
+    row("comCancel", "ｷｬﾝｾﾙ", {5160, 3840, 1095, 375}, false);
+    row("comView", "参照", {6360, 3840, 855, 375}, false);
+    row("comCount", "個数", {7290, 3840, 520, 375}, true);
+    row("comAddNon", "追加", {1920, 2280, 1575, 495}, true);
+    row("comDelNon", "削除", {3600, 2280, 1095, 495}, false);
+    row("comSetup", "更新", {6480, 3240, 1335, 975}, false);
+  }
+
+  // With an empty folder list the controls that need a folder start disabled.
+  void controls() {
+    QFETCH(QString, caption);
+    QFETCH(QRect, twips);
+    QFETCH(bool, enabled);
+    Editor e;
+    QVERIFY(e.Open());
+    auto* control = e.window().findChild<QAbstractButton*>(QString::fromUtf8(QTest::currentDataTag()));
+    QVERIFY(control);
+    QCOMPARE(control->text(), caption);
+    const QRect pixels(gui::TwipsToPixels(twips.x()), gui::TwipsToPixels(twips.y()),
+                       gui::TwipsToPixels(twips.width()), gui::TwipsToPixels(twips.height()));
+    QCOMPARE(control->geometry(), pixels);
+    QCOMPARE(control->isEnabled(), enabled);
+  }
+
+  void pageSwitch() {
+    Editor e;
+    QVERIFY(e.Open());
+    QWidget* folderPage = e.window().findChild<QWidget*>("picFrame(0)");
+    QWidget* behaviourPage = e.window().findChild<QWidget*>("picFrame(1)");
+    QVERIFY(folderPage->isVisible());
+    QVERIFY(!behaviourPage->isVisible());
+    e.ClickPage(1);
+    QVERIFY(behaviourPage->isVisible());
+    QVERIFY(!folderPage->isVisible());
+    QCOMPARE(behaviourPage->geometry(), folderPage->geometry());
+    e.ClickPage(0);
+    QVERIFY(folderPage->isVisible());
+  }
+
+  void enterInsertsARow() {
+    Editor e;
+    TempDir folder;
+    e.WriteCodeFile(Entry(kKindFolder, Folder(folder.path())));
+    QVERIFY(e.Open());
+    e.ui().Type("delete 1");
+    QTest::keyClick(e.List("lstCode"), Qt::Key_Return);
+    QCOMPARE(Joined(e.Rows("lstCode")), QString("Delete 1"));
+    // Escape does not close the window, which has no cancel button.
+    QTest::keyClick(e.List("lstCode"), Qt::Key_Escape);
+    QVERIFY(e.window().isVisible());
+  }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
