@@ -38,7 +38,7 @@ FMainWindow::FMainWindow()
   label0_ = makeLabel(QStringLiteral("起動中"), fixed, 120, 120);
   lbFolder_ = makeLabel(QStringLiteral("Quillsweep"), proportional, 1320, 120);
   label1_ = makeLabel(QStringLiteral("まもなく"), fixed, 120, 480);
-  lbFile_ = makeLabel(QStringLiteral("不要なファイルを片付けます"), proportional, 1320, 480);
+  lbFile_ = makeLabel(QStringLiteral("フォルダを整理します"), proportional, 1320, 480);
 
   auto makeButton = [&](const QString& text, int left, int index) {
     auto* button = new QPushButton(text, this);
