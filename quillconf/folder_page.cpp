@@ -1,5 +1,4 @@
 // The folder list and the four folder options.
-#include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include "quillconf/list_rows.h"
 #include "quillconf/messages.h"
 #include "quillconf/setup_window.h"
+#include "quillconf/wait_cursor.h"
 
 namespace quill {
 
@@ -28,12 +28,6 @@ const char* const kOptionWarnings[4] = {
     "ない場合は外さないでください。",
     "システムが設定した全てのファイル削除制限を解除します。既定の削除禁止ファイル名も削除可能になります。特に"
     "必要のない場合は外さないでください。",
-};
-
-// The hourglass for the length of a handler, restored however it ends.
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The preview: the selected folder's program run in-process over the real
 // folder, listing what would be deleted. Nothing is deleted; the only file
 // written is SaveDate.lst, through the date instructions.
-#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -14,15 +13,11 @@
 #include "platform/interaction.h"
 #include "quillconf/list_rows.h"
 #include "quillconf/setup_window.h"
+#include "quillconf/wait_cursor.h"
 
 namespace quill {
 
 namespace {
-
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Repainting after every folder of a deep tree would cost more than the run;
 // a few repaints a second keep the growing list visible.
