@@ -139,14 +139,16 @@ TEST_F(FolderStageTest, EmptiedSubfoldersGoDeepestFirstAndAFolderWithAHiddenFile
 TEST_F(FolderStageTest, NeverDeletesThroughALinkNorOutsideTheFolder) {
   const std::string f = Work("f");
   WriteFile(Work("canary/c.tmp"), "canary");
+  WriteFile(Work("canary/real.tmp"), "canary");
   WriteFile(Work("outside/real.tmp"), "outside");
   WriteFile(f + "/real.tmp", "r");
   ASSERT_EQ(symlink(Work("canary").c_str(), (f + "/link.tmp").c_str()), 0);
   ASSERT_EQ(symlink(Work("canary").c_str(), (f + "/sublink").c_str()), 0);
-  // List 2 climbs out of the folder with "..".
+  // List 2 climbs out of the folder with "..", list 3 goes through the link.
   Configure(Program(f,
                     {{kGetFile, "1, \"*.tmp\""}, {kDelete, "1"}, {kGetFile, "2, \"real.tmp\""},
-                     {kAddLeft, "2, \"../outside/\""}, {kDelete, "2"}},
+                     {kListCopy, "3, 2"}, {kAddLeft, "2, \"../outside/\""}, {kDelete, "2"},
+                     {kAddLeft, "3, \"sublink/\""}, {kDelete, "3"}},
                     -1, -1));
 
   auto entries = Process(f);
@@ -154,9 +156,11 @@ TEST_F(FolderStageTest, NeverDeletesThroughALinkNorOutsideTheFolder) {
   EXPECT_THAT(Described(entries),
               ElementsAre("FILE f/link.tmp 1 削除しました", "FILE f/real.tmp 1 削除しました",
                           "FILE f/../outside/real.tmp 2 ファイルは使用中でした",
-                          "FOLDER f 1 フォルダレベルは正常終了しました 3/2/0/0"));
+                          "FILE f/sublink/real.tmp 2 ファイルは使用中でした",
+                          "FOLDER f 1 フォルダレベルは正常終了しました 4/2/0/0"));
   EXPECT_FALSE(Exists(f + "/link.tmp"));
   EXPECT_TRUE(Exists(Work("canary/c.tmp")));
+  EXPECT_TRUE(Exists(Work("canary/real.tmp")));
   EXPECT_TRUE(Exists(Work("outside/real.tmp")));
   EXPECT_TRUE(Exists(f + "/sublink"));
 }
