@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +45,7 @@ void InstalledProgram::Seed(const std::string& application, const std::string& s
   if (rc != SQLITE_DONE) throw std::runtime_error("cannot seed the store");
 }
 
-int InstalledProgram::Run(int timeoutSeconds) {
+InstalledProgram::Outcome InstalledProgram::RunMeasured(int timeoutSeconds) {
   const std::string config = "XDG_CONFIG_HOME=" + configHome_.path();
   std::vector<std::string> env = {config, "QT_QPA_PLATFORM=offscreen"};
   for (char** e = environ; *e; ++e) {
@@ -62,17 +63,24 @@ int InstalledProgram::Run(int timeoutSeconds) {
     execve(executable_.c_str(), argv, envp.data());
     _exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + std::chrono::seconds(timeoutSeconds);
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  struct rusage usage {};
+  bool killed = false;
+  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
+      wait4(pid, &status, 0, &usage);
+      killed = true;
+      break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                     usage.ru_stime.tv_usec / 1e6;
+  return {killed || !WIFEXITED(status) ? -1 : WEXITSTATUS(status), wall, cpu};
 }
 
 std::vector<std::string> InstalledProgram::Logs() const {

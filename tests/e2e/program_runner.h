@@ -22,7 +22,14 @@ class InstalledProgram {
 
   // Runs the program offscreen; returns its exit status, or -1 after killing
   // it when it did not end within timeoutSeconds.
-  int Run(int timeoutSeconds = 60);
+  int Run(int timeoutSeconds = 60) { return RunMeasured(timeoutSeconds).status; }
+
+  struct Outcome {
+    int status;
+    double wallSeconds;
+    double cpuSeconds;  // user and system time of the program
+  };
+  Outcome RunMeasured(int timeoutSeconds = 60);
 
   // The names of the daily logs in the program directory.
   std::vector<std::string> Logs() const;

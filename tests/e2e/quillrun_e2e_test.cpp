@@ -80,6 +80,16 @@ TEST_F(QuillrunE2E, AnEmptySetupLogsOneRunPerStart) {
   EXPECT_EQ(second, "\x07" + RunRecordBytes(second, 1, {0, 0, 0, 0, 0, 0}));
 }
 
+TEST_F(QuillrunE2E, TheCountdownWaitsIdle) {
+  program_.Seed("Quillsweep", "System", "WaitTime", "2");
+  const auto outcome = program_.RunMeasured();
+  ASSERT_EQ(outcome.status, 0);
+  EXPECT_GE(outcome.wallSeconds, 2.0);
+  EXPECT_LT(outcome.cpuSeconds, 0.5 * outcome.wallSeconds);  // a spinning poll would use all of it
+  const std::string log = Log();
+  EXPECT_EQ(log, "\x07" + RunRecordBytes(log, 1, {0, 0, 0, 0, 0, 0}));
+}
+
 struct Facts {
   std::int32_t size;
   double modified;
