@@ -1,5 +1,6 @@
 #include "settings/folder_text_compiler.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/instruction_table.h"
@@ -18,8 +19,9 @@ std::string_view PopChar(std::string_view& s) {
 }
 
 // Reads the condition chain after a term's ":" (as in date>30:size<100:), one
-// slot per condition, each filtering list 2. A condition whose number is not
-// closed by ":" before the text or a ";" ends is dropped; the term stays.
+// slot per condition, each filtering list 2. A number not closed by ":" ends
+// at the ";" or the end of the text and still applies: a damaged text must
+// never select more files than it names.
 void ReadConditions(std::string_view& s, std::vector<CompiledSlot>& out) {
   for (;;) {
     CompiledSlot slot{0, std::string()};
@@ -31,16 +33,14 @@ void ReadConditions(std::string_view& s, std::vector<CompiledSlot>& out) {
 
     const std::size_t colon = s.find(':');
     const std::size_t semicolon = s.find(';');
-    if (colon == std::string_view::npos || semicolon < colon) {
-      s.remove_prefix(semicolon == std::string_view::npos ? s.size() : semicolon);
-      return;
-    }
-    if (s[0] == '>') slot.argument = "2," + std::string(s.substr(1, colon - 1));
-    else if (s[0] == '<') slot.argument = "2,," + std::string(s.substr(1, colon - 1));
-    s.remove_prefix(colon + 1);
-    out.push_back(std::move(slot));
-    // An empty rest holds no further condition.
-    if (s.empty() || s[0] == '+' || s[0] == '-' || s[0] == ';') return;
+    const bool closed = colon != std::string_view::npos && colon < semicolon;
+    const std::size_t end = closed ? colon : std::min(semicolon, s.size());
+    if (end > 0 && s[0] == '>') slot.argument = "2," + std::string(s.substr(1, end - 1));
+    else if (end > 0 && s[0] == '<') slot.argument = "2,," + std::string(s.substr(1, end - 1));
+    s.remove_prefix(closed ? colon + 1 : end);
+    if (keywordLength > 0 || end > 0) out.push_back(std::move(slot));
+    // An unclosed condition, or an empty rest, holds no further condition.
+    if (!closed || s.empty() || s[0] == '+' || s[0] == '-' || s[0] == ';') return;
   }
 }
 
