@@ -104,6 +104,19 @@ std::int64_t Nanoseconds(const struct timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// The facts of an existing file; InvalidArgument when there is none.
+FileFacts ExistingFileFacts(const std::string& path) {
+  FileFacts facts{};
+  try {
+    facts = GetFileFacts(path);
+  } catch (const QuillError& e) {
+    if (e.kind() == ErrorKind::Platform) ThrowInvalidArgument();
+    throw;
+  }
+  if (facts.isDirectory) ThrowInvalidArgument();
+  return facts;
+}
+
 bool SameLength(const std::string& sizeText, std::int64_t length) {
   std::int64_t stored = -1;
   auto [end, ec] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), stored);
@@ -162,18 +175,14 @@ double FirstSeenStore::FirstSeenDate(const std::string& path) {
   const std::string trimmed = Trim(path);
   const std::string key = AsciiLower(trimmed);
   if (path.find('\0') != std::string::npos) ThrowInvalidArgument();
-  FileFacts facts{};
-  try {
-    facts = GetFileFacts(path);
-  } catch (const QuillError& e) {
-    if (e.kind() == ErrorKind::Platform) ThrowInvalidArgument();
-    throw;
-  }
-  if (facts.isDirectory) ThrowInvalidArgument();
+  // The facts that count are read under the lock (below): read before it, they
+  // could be older than a record that another process writes meanwhile.
+  ExistingFileFacts(path);
 
   Fd fd = OpenOrThrow(path_, O_RDWR | O_CREAT, 0644);
   // The lock lasts until the descriptor is closed, so the whole look-up-and-update is one step.
   if (fs().Flock(fd.get(), LOCK_EX) < 0) ThrowPlatformError(errno);
+  const FileFacts facts = ExistingFileFacts(path);
   auto currentState = [&] {
     struct stat st {};
     if (fs().Fstat(fd.get(), &st) < 0) ThrowPlatformError(errno);

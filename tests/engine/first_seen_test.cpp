@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "interp_fixture.h"
 #include "platform/errors.h"
@@ -309,12 +311,47 @@ TEST_F(FirstSeenTest, RecordCutShortByAFullDiskIsTakenBack) {
   EXPECT_EQ(store.FirstSeenDate(a), OleDateFromTime(t0));
 }
 
-// Two processes share one store: each looks up fifty shared files and keeps
-// growing ten files of its own, so in-place rewrites, moved records and
-// appends of both interleave. No record may be lost or doubled.
+// Runs the other user's step just before this user's next lock is taken.
+class InterleavingFileSystem : public FileSystem {
+ public:
+  int Flock(int fd, int operation) override {
+    if (auto step = std::exchange(beforeNextLock, nullptr)) step();
+    return FileSystem::Flock(fd, operation);
+  }
+  std::function<void()> beforeNextLock;
+};
+
+TEST_F(FirstSeenTest, FileFactsAreTakenUnderTheLock) {
+  const std::string a = File("a.tmp", "abc");
+  FirstSeenStore one(programDir.path());
+  FirstSeenStore two(programDir.path());
+  EXPECT_EQ(one.FirstSeenDate(a), OleDateFromTime(t0));
+  double recordedByTwo = 0;
+  InterleavingFileSystem interleaving;
+  interleaving.beforeNextLock = [&] {
+    // While one waits for the lock, the file changes and two records it.
+    WriteFile(a, "abcd");
+    recordedByTwo = two.FirstSeenDate(a);
+    clock.AdvanceSeconds(60);
+  };
+  Later(1);
+  {
+    ScopedFileSystem use(interleaving);
+    EXPECT_EQ(one.FirstSeenDate(a), recordedByTwo);
+  }
+  EXPECT_EQ(two.FirstSeenDate(a), recordedByTwo);
+  ASSERT_EQ(Records().size(), 1u);
+  EXPECT_EQ(Records()[0].sizeText, "4");
+}
+
+// Two processes share one store: each looks up fifty shared files, keeps
+// growing four files of its own and looks up the other's, so in-place
+// rewrites, moved records and appends of both interleave. No record may be
+// lost or doubled, and a date just recorded must hold while its file stays
+// unchanged.
 TEST_F(FirstSeenTest, TwoProcessesUpdatingAtOnceLoseAndDoubleNothing) {
   constexpr int kShared = 50;
-  constexpr int kOwn = 10;
+  constexpr int kOwn = 4;  // few, so the two often meet on one file
   constexpr int kLookups = 2000;
   std::vector<std::string> shared;
   for (int i = 0; i < kShared; ++i) shared.push_back(File(std::to_string(i) + ".shared", "s"));
@@ -323,28 +360,33 @@ TEST_F(FirstSeenTest, TwoProcessesUpdatingAtOnceLoseAndDoubleNothing) {
     for (int i = 0; i < kOwn; ++i) own[File(std::string(owner) + std::to_string(i), "")] = owner;
   }
 
-  auto work = [&](const std::string& owner) {
+  // Returns the number of dates that did not hold.
+  auto work = [&](const std::string& owner, const std::string& other) {
     FirstSeenStore store(programDir.path());
+    int moved = 0;
     for (int i = 0; i < kLookups; ++i) {
-      if (i % 4 == 0) {
-        const std::string mine = files / (owner + std::to_string(i / 4 % kOwn));
-        WriteFile(mine, ReadFile(mine) + "+");
-        store.FirstSeenDate(mine);
-      } else {
-        store.FirstSeenDate(shared[static_cast<std::size_t>(i % kShared)]);
-      }
+      const std::string k = std::to_string(i % kOwn);
+      const std::string mine = files / (owner + k);
+      WriteFile(mine, ReadFile(mine) + "+");
+      clock.AdvanceSeconds(1);  // each process's own clock: a date written anew is told apart
+      const double recorded = store.FirstSeenDate(mine);
+      clock.AdvanceSeconds(1);
+      if (store.FirstSeenDate(mine) != recorded) ++moved;
+      store.FirstSeenDate(files / (other + k));  // changing under the other's hands
+      store.FirstSeenDate(shared[static_cast<std::size_t>(i % kShared)]);
     }
+    return moved;
   };
   std::vector<pid_t> children;
-  for (const std::string owner : {"p", "q"}) {
+  for (const auto& [owner, other] : {std::pair<std::string, std::string>{"p", "q"}, {"q", "p"}}) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       int code = 0;
       try {
-        work(owner);
+        code = std::min(work(owner, other), 100);
       } catch (...) {
-        code = 1;
+        code = 101;
       }
       _exit(code);
     }
@@ -353,7 +395,8 @@ TEST_F(FirstSeenTest, TwoProcessesUpdatingAtOnceLoseAndDoubleNothing) {
   for (pid_t pid : children) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "dates that did not hold (101: an error)";
   }
 
   std::map<std::string, int> live;
