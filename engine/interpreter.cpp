@@ -36,9 +36,13 @@ WorkingList& TouchList(WorkingLists& lists, std::int32_t n) {
 
 std::string QuotedCell(const Cell& cell) { return QuotedText(cell.text); }
 
+std::string FolderWithSlash(const std::string& folder) {
+  return (!folder.empty() && folder.back() == '/') ? folder : folder + "/";
+}
+
 void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, WorkingLists& lists,
                         WorkingList& result, const std::string& folder, RunEnvironment& env) {
-  const std::string f = (!folder.empty() && folder.back() == '/') ? folder : folder + "/";
+  const std::string f = FolderWithSlash(folder);
   // Every instruction splits its arguments first, so a comment of more than
   // ten fields fails like any other line.
   const Cells c = SplitArguments(argumentText);
@@ -71,7 +75,7 @@ void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, Wo
     case kSelectList: SelectList(c, lists); break;
     case kRemoveList: RemoveList(c, lists); break;
     case kDelete: Delete(c, lists, result, f); break;
-    default: break;  // assigned in the table but without an effect of its own
+    default: break;  // every other opcode in the table has its case above
   }
 }
 

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/instruction_cells.h"
 #include "engine/interpreter.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
@@ -8,10 +9,6 @@
 namespace quill {
 
 namespace {
-
-std::string WithSlash(const std::string& folder) {
-  return (!folder.empty() && folder.back() == '/') ? folder : folder + "/";
-}
 
 // The subfolders of one folder worth descending into, in listing order: real
 // directories on the same file system, not "." or "..". The search is closed
@@ -38,7 +35,7 @@ std::vector<std::string> ListSubfolders(const std::string& folder) {
   };
   std::vector<std::string> found;
   std::vector<Frame> stack;
-  stack.push_back(Frame{folder, ChildFolders(WithSlash(folder))});
+  stack.push_back(Frame{folder, ChildFolders(FolderWithSlash(folder))});
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next < top.children.size()) {
