@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <optional>
 
@@ -74,6 +75,7 @@ void MakeChain(const std::string& root, int depth) {
 TEST(ListSubfoldersTest, SurvivesAVeryDeepTreeWithFewDescriptors) {
   TempDir root;
   constexpr int kDepth = 2000;
+  if (root.path().size() + 2 * kDepth >= PATH_MAX) GTEST_SKIP() << "the temporary folder's path is too long";
   MakeChain(root.path(), kDepth);
   // Allow only a handful of descriptors beyond those already open: a walk that
   // held one per level would fail long before the bottom.
