@@ -38,8 +38,8 @@ const std::string& FolderOf(int entries) {
 }
 
 void BM_ListMatchingTmp(benchmark::State& state) {
-  const std::string spec = FolderOf(static_cast<int>(state.range(0))) + "/*.tmp";
-  for (auto _ : state) benchmark::DoNotOptimize(quill::ListMatching(spec, {true, true, false}));
+  const std::string target = FolderOf(static_cast<int>(state.range(0))) + "/*.tmp";
+  for (auto _ : state) benchmark::DoNotOptimize(quill::ListMatching(target, {true, true, false}));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ListMatchingTmp)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
@@ -52,8 +52,8 @@ void BM_SearchDirectory(benchmark::State& state) {
 BENCHMARK(BM_SearchDirectory)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_ExactNameLookup(benchmark::State& state) {
-  const std::string spec = FolderOf(static_cast<int>(state.range(0))) + "/File1.tmp";
-  for (auto _ : state) benchmark::DoNotOptimize(quill::ListMatching(spec, {true, true, false}));
+  const std::string target = FolderOf(static_cast<int>(state.range(0))) + "/File1.tmp";
+  for (auto _ : state) benchmark::DoNotOptimize(quill::ListMatching(target, {true, true, false}));
 }
 BENCHMARK(BM_ExactNameLookup)->Arg(200000);
 

@@ -60,15 +60,15 @@ bool GlobMatch(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
-// Splits a listing spec into its folder and its last component.
-void SplitSpec(const std::string& spec, std::string& folder, std::string& pattern) {
-  const auto slash = spec.rfind('/');
+// Splits a listing target into its folder and its last component.
+void SplitTarget(const std::string& target, std::string& folder, std::string& pattern) {
+  const auto slash = target.rfind('/');
   if (slash == std::string::npos) {
     folder = ".";
-    pattern = spec;
+    pattern = target;
   } else {
-    folder = slash == 0 ? "/" : spec.substr(0, slash);
-    pattern = spec.substr(slash + 1);
+    folder = slash == 0 ? "/" : target.substr(0, slash);
+    pattern = target.substr(slash + 1);
   }
 }
 
@@ -122,9 +122,9 @@ void SortNames(std::vector<std::string>& names) {
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NameLess(a, b); });
 }
 
-std::vector<std::string> ListOne(const std::string& spec, const std::string& name, ListingFilter filter) {
+std::vector<std::string> ListOne(const std::string& target, const std::string& name, ListingFilter filter) {
   struct stat st;
-  if (fs().Lstat(spec.c_str(), &st) < 0) return {};
+  if (fs().Lstat(target.c_str(), &st) < 0) return {};
   if (S_ISDIR(st.st_mode) && !filter.directories) return {};
   if (IsHiddenName(name) && !filter.hidden) return {};
   return {name};
@@ -160,13 +160,13 @@ bool WildcardNameMatch(std::string_view name, std::string_view pattern) {
   return false;
 }
 
-std::vector<std::string> ListMatching(const std::string& spec, ListingFilter filter) {
-  if (spec.empty()) return {};
+std::vector<std::string> ListMatching(const std::string& target, ListingFilter filter) {
+  if (target.empty()) return {};
   std::string folder, pattern;
-  SplitSpec(spec, folder, pattern);
+  SplitTarget(target, folder, pattern);
   if (pattern.empty()) pattern.push_back('*');  // a folder given with its "/" lists everything
   // A plain name is one lookup, never a scan: callers test files one by one.
-  if (!HasWildcard(pattern)) return ListOne(spec, pattern, filter);
+  if (!HasWildcard(pattern)) return ListOne(target, pattern, filter);
 
   const int fd = fs().Open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return {};

@@ -24,16 +24,16 @@ struct ListingFilter {
   bool directories = false;  // directories too (and "." and ".." first)
 };
 
-// The wildcard file listing: spec is a path whose last component may hold the
+// The wildcard file listing: target is a path whose last component may hold the
 // wildcards "*" and "?" (the file system's rule, not the pattern match of the
-// instructions). A spec ending in "/" lists the folder's contents (as "*").
-// A spec without wildcards names one entry: it yields that entry's own name
+// instructions). A target ending in "/" lists the folder's contents (as "*").
+// A target without wildcards names one entry: it yields that entry's own name
 // when it exists and passes the filter (one lstat, no scan; the name is
 // matched exactly). "." and ".." come first only when they match the pattern.
 // Returns bare names. A folder that does not exist or cannot be opened yields
 // nothing; a read that fails midway raises the platform error rather than
 // return a listing that silently lacks entries.
-std::vector<std::string> ListMatching(const std::string& spec, ListingFilter filter);
+std::vector<std::string> ListMatching(const std::string& target, ListingFilter filter);
 
 // The directory search over all entries of a folder (pattern folder + "*"),
 // hidden and system entries included, "." and ".." first except for "/",

@@ -93,7 +93,12 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 std::string ReadFileCreatingIt(const std::string& path) {
-  Fd fd = OpenOrThrow(path, O_RDWR | O_CREAT, 0644);
+  // Read-only first, so a write-protected file can still be read; create it
+  // only when it is missing.
+  int raw = fs().Open(path.c_str(), O_RDONLY);
+  if (raw < 0 && errno == ENOENT) raw = fs().Open(path.c_str(), O_RDWR | O_CREAT, 0644);
+  if (raw < 0) ThrowPlatformError(errno);
+  Fd fd(raw);
   std::string bytes = ReadAll(fd.get());
   fd.Close();
   return bytes;

@@ -39,7 +39,7 @@ class ListingFixture : public ::testing::Test {
       testing::WriteFile(dir / name, "data");
     ASSERT_EQ(symlink((dir / "sub").c_str(), (dir / "link.tmp").c_str()), 0);
   }
-  std::string Spec(const std::string& pattern) const { return dir.path() + "/" + pattern; }
+  std::string Target(const std::string& pattern) const { return dir.path() + "/" + pattern; }
 
   TempDir dir;
 };
@@ -58,13 +58,13 @@ constexpr ListingFilter kWithHidden{true, true, false};
 constexpr ListingFilter kEverything{true, true, true};
 
 TEST_P(ListMatchingTable, ListsTheMatchingNamesSorted) {
-  EXPECT_EQ(ListMatching(Spec(GetParam().pattern), GetParam().filter), GetParam().expected);
+  EXPECT_EQ(ListMatching(Target(GetParam().pattern), GetParam().filter), GetParam().expected);
 }
 
 TEST_P(ListMatchingTable, GivesTheSameWhenEntryTypesAreUnknown) {
   NoEntryTypes noTypes;
   ScopedFileSystem use(noTypes);
-  EXPECT_EQ(ListMatching(Spec(GetParam().pattern), GetParam().filter), GetParam().expected);
+  EXPECT_EQ(ListMatching(Target(GetParam().pattern), GetParam().filter), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ListingFixture, ReadsTheFolderOnceWithoutStatingEntries) {
   FaultInjectingFileSystem counting;
   ScopedFileSystem use(counting);
-  ListMatching(Spec("*.*"), kFiles);
+  ListMatching(Target("*.*"), kFiles);
   EXPECT_EQ(counting.Count(FsCall::Open), 1);
   EXPECT_EQ(counting.Count(FsCall::CloseDir), 1);
   EXPECT_EQ(counting.CountOf({FsCall::Lstat, FsCall::FstatAt, FsCall::Fstat}), 0);
@@ -108,7 +108,7 @@ TEST_F(ListingFixture, AnUnreadableFolderYieldsNothing) {
   FaultInjectingFileSystem faulty;
   faulty.FailNth(FsCall::Open, 1, EACCES, /*sticky=*/true);
   ScopedFileSystem use(faulty);
-  EXPECT_EQ(ListMatching(Spec("*"), kEverything), Names{});
+  EXPECT_EQ(ListMatching(Target("*"), kEverything), Names{});
   EXPECT_TRUE(SearchDirectory(dir.path()).empty());
 }
 
@@ -117,7 +117,7 @@ TEST_F(ListingFixture, AReadFailureMidwayIsRaisedNotHidden) {
   faulty.FailNth(FsCall::ReadDir, 3, EIO);
   ScopedFileSystem use(faulty);
   try {
-    ListMatching(Spec("*"), kEverything);
+    ListMatching(Target("*"), kEverything);
     FAIL() << "a listing that lost entries was reported as complete";
   } catch (const QuillError& e) {
     EXPECT_EQ(e.kind(), ErrorKind::Platform);
