@@ -42,19 +42,22 @@ struct RaceTree {
     std::filesystem::create_directories(stash);
   }
 
+  // Files, a subfolder with files and an empty subfolder, which DeleteSubfolders would take.
   static void Fill(const std::string& folder) {
     for (int f = 0; f < kFilesPerFolder; ++f) {
       WriteFile(folder + "/f" + std::to_string(f) + ".tmp", "x");
       WriteFile(folder + "/inner/f" + std::to_string(f) + ".tmp", "x");
     }
+    std::filesystem::create_directories(folder + "/empty");
   }
   void Reset() const {
     std::filesystem::remove_all(root);
     for (int d = 0; d < kSubfolders; ++d) Fill(root + "/d" + std::to_string(d));
     Fill(canary);
   }
-  int CanaryFilesLeft() const {
-    int left = 0;
+  // Its files and its empty subfolder.
+  int CanaryEntriesLeft() const {
+    int left = Exists(canary + "/empty");
     for (int f = 0; f < kFilesPerFolder; ++f) {
       left += Exists(canary + "/f" + std::to_string(f) + ".tmp");
       left += Exists(canary + "/inner/f" + std::to_string(f) + ".tmp");
@@ -95,10 +98,10 @@ class Swapper {
   std::thread thread_;
 };
 
-// Runs rounds of clean-under-race; returns the canary files lost.
+// Runs rounds of clean-under-race; returns the canary entries lost.
 int RaceRounds(const RaceTree& tree, int rounds, const std::function<void()>& clean, long& swaps,
                int& roundsRun, bool stopAtFirstLoss) {
-  const int canaryFiles = 2 * kFilesPerFolder;
+  const int canaryEntries = 2 * kFilesPerFolder + 1;
   int lost = 0;
   for (roundsRun = 0; roundsRun < rounds; ++roundsRun) {
     tree.Reset();
@@ -108,7 +111,7 @@ int RaceRounds(const RaceTree& tree, int rounds, const std::function<void()>& cl
       swapper.Stop();
       swaps += swapper.swaps();
     }
-    lost += canaryFiles - tree.CanaryFilesLeft();
+    lost += canaryEntries - tree.CanaryEntriesLeft();
     if (lost > 0 && stopAtFirstLoss) {
       ++roundsRun;
       break;
@@ -127,7 +130,7 @@ void PathBasedClean(const std::string& root) {
     for (const std::string& name : ListMatching(folder + "/*.tmp", {.hidden = true, .system = true}))
       doomed.push_back(folder + "/" + name);
   for (const std::string& path : doomed) unlink(path.c_str());
-  for (const std::string& folder : ListSubfolders(root)) rmdir(folder.c_str());
+  for (const std::string& folder : ListSubfolders(root)) rmdir(folder.c_str());  // path-based as well
 }
 
 TEST(SymlinkSwapRace, TheFolderStageNeverDeletesThroughASwappedLink) {
@@ -152,9 +155,9 @@ TEST(SymlinkSwapRace, TheFolderStageNeverDeletesThroughASwappedLink) {
       RaceRounds(tree, rounds, [&] { PathBasedClean(tree.root); }, controlSwaps, controlRounds, true);
 
   Figure("symlink-swap", "rounds=" + std::to_string(roundsRun) + " swaps=" + std::to_string(swaps) +
-                             " canary_files_deleted=" + std::to_string(lost) +
+                             " canary_entries_deleted=" + std::to_string(lost) +
                              " deletions_refused=" + std::to_string(refused) +
-                             " | control (path-based): canary_files_deleted=" + std::to_string(controlLost) +
+                             " | control (path-based): canary_entries_deleted=" + std::to_string(controlLost) +
                              " after " + std::to_string(controlRounds) + " rounds");
   EXPECT_EQ(lost, 0);
   EXPECT_GT(refused, 0) << "no deletion ever met a link: the race was not exercised";
