@@ -76,7 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"SelectBetween5And10", kSelectSize, "1, 5, 10", {"week.log", "future.log"}},
         FilterCase{"RemoveEverything", kRemoveSize, "1, 0", {}},
         FilterCase{"RemoveAtLeast6", kRemoveSize, "1, 6,", {"today.log", "future.log"}},
-        FilterCase{"TextBound", kSelectSize, "1, \"1024\"", kAll}),
+        FilterCase{"TextBound", kSelectSize, "1, \"1024\"", kAll},
+        FilterCase{"ListZero", kRemoveSize, "0, 1", kAll, ErrorKind::OutOfRange}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every file is new to the store here, so each one's first-seen age is 0.
+INSTANTIATE_TEST_SUITE_P(
+    FirstSeen, FileFilter,
+    ::testing::Values(
+        FilterCase{"NewFilesAreAgeZero", kSelectDateI, "1, 0, 0", {"old.log", "week.log", "today.log", "future.log"}},
+        FilterCase{"NewFilesAreNotOld", kSelectDateI, "1, 1", {}},
+        FilterCase{"RemoveAtMost0", kRemoveDateI, "1, , 0", {}},
+        FilterCase{"TextBound", kSelectDateI, "1, x", kAll},
+        FilterCase{"ListZero", kRemoveDateI, "0, 1", kAll, ErrorKind::OutOfRange}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
