@@ -81,8 +81,11 @@ class Swapper {
   void Run() {
     std::mt19937 random(std::random_device{}());
     while (!stop_) {
-      const std::string name = "d" + std::to_string(random() % kSubfolders);
-      const std::string inTree = tree_.root + "/" + name, aside = tree_.stash + "/" + name;
+      // A subfolder of the configured folder, or one a level deeper.
+      const std::string top = "d" + std::to_string(random() % kSubfolders);
+      const bool deeper = random() % 2;
+      const std::string inTree = tree_.root + "/" + top + (deeper ? "/inner" : "");
+      const std::string aside = tree_.stash + "/" + top + (deeper ? "_inner" : "");
       if (rename(inTree.c_str(), aside.c_str()) != 0) continue;
       if (symlink(tree_.canary.c_str(), inTree.c_str()) == 0) ++swaps_;
       for (int spin = random() % 2000; spin > 0 && !stop_; --spin) sched_yield();
