@@ -53,7 +53,11 @@ std::vector<std::string> ListSubfolders(const std::string& folder) {
 
 void AddMatchingFiles(const std::string& folderWithSlash, const std::string& pattern, WorkingList& list) {
   const ListingFilter filter{.hidden = true, .system = true, .directories = false};
-  for (std::string& name : ListMatching(folderWithSlash + pattern, filter)) list.Append(std::move(name));
+  // A pattern reaching into a subfolder ("sub/*.tmp") keeps that folder part in
+  // its entries: a bare name would make Delete name a file of F itself.
+  const auto slash = pattern.rfind('/');
+  const std::string prefix = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
+  for (std::string& name : ListMatching(folderWithSlash + pattern, filter)) list.Append(prefix + name);
 }
 
 void CutEntryPrefix(WorkingList& list, std::int16_t n) {

@@ -147,6 +147,16 @@ TEST_F(InterpreterFixture, GetFileListsMatchingFilesOnlyHiddenIncluded) {
   EXPECT_EQ(EntriesOf(List(3)), (Entries{"d.txt"}));
 }
 
+TEST_F(InterpreterFixture, GetFileIntoASubfolderKeepsTheFolderPartSoDeleteNamesThoseFiles) {
+  File("a.tmp", LocalTime(2026, 1, 1));
+  File("sub/a.tmp", LocalTime(2026, 1, 1));
+  File("sub/b.tmp", LocalTime(2026, 1, 1));
+  Run(kGetFile, "1, \"sub/*.tmp\"");
+  EXPECT_EQ(EntriesOf(List(1)), (Entries{"sub/a.tmp", "sub/b.tmp"}));
+  Run(kSelectSize, "1, 0");  // the entries name real files
+  EXPECT_EQ(EntriesOf(List(1)), (Entries{"sub/a.tmp", "sub/b.tmp"}));
+}
+
 struct FormCase {
   const char* name;
   const char* arguments;
