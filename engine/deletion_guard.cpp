@@ -2,6 +2,7 @@
 
 #include "engine/pattern_match.h"
 #include "engine/working_list.h"
+#include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "settings/platform_helpers.h"
 #include "settings/settings_store.h"
@@ -25,10 +26,11 @@ std::vector<std::string> BuildProtectedList(SettingsStore& store, bool includeUs
   if (rows) {
     // The filter form compares whole rows, lower-cased, with the patterns as
     // they are: a capitalised user pattern removes no row here.
+    const std::vector<GuardPattern> compiled(patterns.begin(), patterns.end());
     rows->RemoveIf([&](const std::string& row) {
       const std::string lowered = AsciiLower(row);
-      for (const std::string& pattern : patterns)
-        if (PatternMatch(lowered, pattern)) return true;
+      for (const GuardPattern& pattern : compiled)
+        if (pattern.Matches(lowered)) return true;
       return false;
     });
   }
@@ -36,10 +38,33 @@ std::vector<std::string> BuildProtectedList(SettingsStore& store, bool includeUs
 }
 
 bool IsProtected(const std::string& path, const ProtectedList& patterns) {
-  if (!patterns) return false;
+  return ProtectedMatcher(patterns).IsProtected(path);
+}
+
+GuardPattern::GuardPattern(std::string_view pattern) {
+  try {
+    compiled_.emplace(pattern);
+  } catch (const QuillError&) {
+    error_ = std::current_exception();
+  }
+}
+
+bool GuardPattern::Matches(std::string_view text) const {
+  if (error_) std::rethrow_exception(error_);
+  return compiled_->Matches(text);
+}
+
+ProtectedMatcher::ProtectedMatcher(const ProtectedList& patterns) : active_(patterns.has_value()) {
+  if (!patterns) return;
+  patterns_.reserve(patterns->size());
+  for (const std::string& pattern : *patterns) patterns_.emplace_back(AsciiLower(pattern));
+}
+
+bool ProtectedMatcher::IsProtected(const std::string& path) const {
+  if (!active_) return false;
   const std::string name = AsciiLower(FileNamePart(path));
-  for (const std::string& pattern : *patterns)
-    if (PatternMatch(name, AsciiLower(pattern))) return true;
+  for (const GuardPattern& pattern : patterns_)
+    if (pattern.Matches(name)) return true;
   return false;
 }
 

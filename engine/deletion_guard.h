@@ -3,10 +3,13 @@
 // section "NonFilenames"), matched against a file's name part.
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/pattern_match.h"
 
 namespace quill {
 
@@ -21,6 +24,31 @@ using ProtectedList = std::optional<std::vector<std::string>>;
 std::vector<std::string> BuildProtectedList(SettingsStore& store, bool includeUser, bool includeSystem,
                                             WorkingList* rows = nullptr);
 bool IsProtected(const std::string& path, const ProtectedList& patterns);
+
+// One protected pattern parsed once. A malformed one raises InvalidArgument
+// when a text reaches it, not before, so what an earlier pattern of the list
+// already decides stays decided, as with PatternMatch.
+class GuardPattern {
+ public:
+  explicit GuardPattern(std::string_view pattern);
+  bool Matches(std::string_view text) const;
+
+ private:
+  std::optional<CompiledPattern> compiled_;
+  std::exception_ptr error_;
+};
+
+// IsProtected for the many files of one folder: the list is parsed once.
+// Same answers and errors as IsProtected(path, patterns).
+class ProtectedMatcher {
+ public:
+  explicit ProtectedMatcher(const ProtectedList& patterns);
+  bool IsProtected(const std::string& path) const;
+
+ private:
+  bool active_;
+  std::vector<GuardPattern> patterns_;  // lower-cased
+};
 ProtectedList ChooseProtection(SettingsStore& store, std::int16_t ignoreUserProtection,
                                std::int16_t ignoreSystemProtection);
 

@@ -50,47 +50,39 @@ std::uint32_t NextChar(std::string_view s, std::size_t& i) {
   return kStrayByte + lead;
 }
 
-struct Token {
-  enum Kind { Literal, AnyOne, AnyRun, Digit, Group };
-  explicit Token(Kind k) : kind(k) {}
+}  // namespace
 
-  Kind kind;
-  std::uint32_t literal = 0;
-  bool negated = false;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;  // inclusive
-
-  bool Matches(std::uint32_t c) const {
-    switch (kind) {
-      case Literal: return c == literal;
-      case AnyOne: return true;
-      case Digit: return c >= '0' && c <= '9';
-      case Group: {
-        bool listed = false;
-        for (const auto& [low, high] : ranges) listed = listed || (c >= low && c <= high);
-        return listed != negated;
-      }
-      case AnyRun: break;
+bool CompiledPattern::Token::Matches(std::uint32_t c) const {
+  switch (kind) {
+    case Literal: return c == literal;
+    case AnyOne: return true;
+    case Digit: return c >= '0' && c <= '9';
+    case Group: {
+      bool listed = false;
+      for (const auto& [low, high] : ranges) listed = listed || (c >= low && c <= high);
+      return listed != negated;
     }
-    return false;
+    case AnyRun: break;
   }
-};
+  return false;
+}
 
-// Parsed in full before matching, so a malformed pattern is refused whatever
-// the text.
-std::vector<Token> Parse(std::string_view pattern) {
-  std::vector<Token> tokens;
+// Parsed in full before any text is seen, so a malformed pattern is refused
+// whatever the text.
+CompiledPattern::CompiledPattern(std::string_view pattern) {
+  std::vector<std::string_view> literalBytes;  // by token index: the bytes a Literal was read from
   std::size_t i = 0;
   while (i < pattern.size()) {
     const char c = pattern[i];
     if (c == '*') {
       ++i;
-      if (tokens.empty() || tokens.back().kind != Token::AnyRun) tokens.emplace_back(Token::AnyRun);
+      if (tokens_.empty() || tokens_.back().kind != Token::AnyRun) tokens_.emplace_back(Token::AnyRun);
     } else if (c == '?') {
       ++i;
-      tokens.emplace_back(Token::AnyOne);
+      tokens_.emplace_back(Token::AnyOne);
     } else if (c == '#') {
       ++i;
-      tokens.emplace_back(Token::Digit);
+      tokens_.emplace_back(Token::Digit);
     } else if (c == '[') {
       Token group(Token::Group);
       ++i;
@@ -116,45 +108,99 @@ std::vector<Token> Parse(std::string_view pattern) {
       }
       if (!closed) ThrowInvalidArgument();
       // "[]" stands for the empty run: it matches nothing and consumes nothing.
-      if (group.negated || !group.ranges.empty()) tokens.push_back(std::move(group));
+      if (group.negated || !group.ranges.empty()) tokens_.push_back(std::move(group));
     } else {
+      const std::size_t from = i;
       Token literal(Token::Literal);
       literal.literal = NextChar(pattern, i);
-      tokens.push_back(std::move(literal));
+      tokens_.push_back(std::move(literal));
+      literalBytes.resize(tokens_.size());
+      literalBytes.back() = pattern.substr(from, i - from);
     }
   }
-  return tokens;
+
+  // Byte compares stand in for the token walk only where they provably agree:
+  // - literals alone: strict decoding is one-to-one, so equal characters are
+  //   equal bytes;
+  // - with "*": only ASCII literals, since an ASCII byte is never part of a
+  //   longer sequence and always decodes as itself, wherever it stands; a
+  //   stray or multi-byte literal could match bytes in the middle of a
+  //   character.
+  std::vector<std::size_t> stars;
+  bool ascii = true;
+  for (std::size_t k = 0; k < tokens_.size(); ++k) {
+    const Token& token = tokens_[k];
+    if (token.kind == Token::AnyRun) {
+      stars.push_back(k);
+    } else if (token.kind != Token::Literal) {
+      return;
+    } else {
+      ascii = ascii && token.literal < 0x80;
+    }
+  }
+  const auto join = [&](std::size_t from, std::size_t to) {  // literal bytes of tokens [from, to)
+    std::string bytes;
+    for (std::size_t k = from; k < to; ++k) bytes += literalBytes[k];
+    return bytes;
+  };
+  if (stars.empty()) {
+    shape_ = Shape::Exact;
+    head_ = join(0, tokens_.size());
+  } else if (!ascii) {
+    return;
+  } else if (stars.size() == 1) {
+    shape_ = Shape::Affixes;
+    head_ = join(0, stars[0]);
+    tail_ = join(stars[0] + 1, tokens_.size());
+  } else if (stars.size() == 2 && stars[0] == 0 && stars[1] == tokens_.size() - 1) {
+    shape_ = Shape::Contains;
+    head_ = join(1, stars[1]);
+  }
 }
 
-}  // namespace
+bool CompiledPattern::Matches(std::string_view text) const {
+  switch (shape_) {
+    case Shape::Exact: return text == head_;
+    case Shape::Affixes:
+      return text.size() >= head_.size() + tail_.size() && text.starts_with(head_) && text.ends_with(tail_);
+    case Shape::Contains: return text.find(head_) != std::string_view::npos;
+    case Shape::General: break;
+  }
+  return MatchTokens(text);
+}
 
-bool PatternMatch(std::string_view text, std::string_view pattern) {
-  const std::vector<Token> tokens = Parse(pattern);
-  std::vector<std::uint32_t> chars;
-  chars.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) chars.push_back(NextChar(text, i));
-
-  // Every token but "*" takes exactly one character, so on a mismatch it is
-  // enough to let the latest "*" take one character more: no deeper
-  // backtracking is ever needed.
+// Every token but "*" takes exactly one character, so on a mismatch it is
+// enough to let the latest "*" take one character more: no deeper
+// backtracking is ever needed. Positions are byte offsets at character starts.
+bool CompiledPattern::MatchTokens(std::string_view text) const {
+  const std::size_t n = tokens_.size();
   std::size_t t = 0, p = 0;
-  std::size_t starToken = tokens.size(), starChar = 0;
-  while (t < chars.size()) {
-    if (p < tokens.size() && tokens[p].kind == Token::AnyRun) {
+  std::size_t starToken = n, starChar = 0;
+  while (t < text.size()) {
+    if (p < n && tokens_[p].kind == Token::AnyRun) {
       starToken = p++;
       starChar = t;
-    } else if (p < tokens.size() && tokens[p].Matches(chars[t])) {
+      continue;
+    }
+    std::size_t next = t;
+    const std::uint32_t c = NextChar(text, next);
+    if (p < n && tokens_[p].Matches(c)) {
       ++p;
-      ++t;
-    } else if (starToken < tokens.size()) {
+      t = next;
+    } else if (starToken < n) {
       p = starToken + 1;
-      t = ++starChar;
+      NextChar(text, starChar);
+      t = starChar;
     } else {
       return false;
     }
   }
-  while (p < tokens.size() && tokens[p].kind == Token::AnyRun) ++p;
-  return p == tokens.size();
+  while (p < n && tokens_[p].kind == Token::AnyRun) ++p;
+  return p == n;
+}
+
+bool PatternMatch(std::string_view text, std::string_view pattern) {
+  return CompiledPattern(pattern).Matches(text);
 }
 
 }  // namespace quill

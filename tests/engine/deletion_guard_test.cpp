@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/working_list.h"
+#include "platform/errors.h"
 #include "settings/settings_store.h"
 #include "support/temp_dir.h"
 
@@ -82,6 +83,7 @@ TEST_F(DeletionGuardTest, FlagsChooseWhatProtectsAFile) {
     SetUserNames(c.user);
     const ProtectedList patterns = ChooseProtection(store, c.ignoreUser, c.ignoreSystem);
     EXPECT_EQ(IsProtected(c.path, patterns), c.isProtected) << c.name;
+    EXPECT_EQ(ProtectedMatcher(patterns).IsProtected(c.path), c.isProtected) << c.name;
   }
   EXPECT_EQ(ChooseProtection(store, -1, -1), std::nullopt);
 }
@@ -118,6 +120,28 @@ TEST_F(DeletionGuardTest, FilterFormComparesWholeLowerCasedRows) {
       EXPECT_TRUE(list.empty()) << c.name;
     }
   }
+}
+
+// The patterns are parsed once, yet a malformed user pattern still raises only
+// for a name that reaches it: one an earlier pattern protects is unaffected.
+TEST_F(DeletionGuardTest, MalformedUserPatternRaisesOnlyWhenReached) {
+  SetUserNames({"*.keep", "bad["});
+  const ProtectedList patterns = ChooseProtection(store, 0, 0);
+  const ProtectedMatcher matcher(patterns);
+  EXPECT_TRUE(IsProtected("/t/a.keep", patterns));
+  EXPECT_TRUE(matcher.IsProtected("/t/a.keep"));
+  EXPECT_THROW(IsProtected("/t/a.txt", patterns), QuillError);
+  EXPECT_THROW(matcher.IsProtected("/t/a.txt"), QuillError);
+
+  WorkingList empty;
+  EXPECT_NO_THROW(BuildProtectedList(store, true, true, &empty));
+  WorkingList covered;
+  covered.Append("/t/a.keep");
+  EXPECT_NO_THROW(BuildProtectedList(store, true, true, &covered));
+  EXPECT_EQ(covered.Count(), 0u);
+  WorkingList reached;
+  reached.Append("/t/a.txt");
+  EXPECT_THROW(BuildProtectedList(store, true, true, &reached), QuillError);
 }
 
 }  // namespace
