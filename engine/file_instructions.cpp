@@ -86,7 +86,12 @@ void FilterByPattern(const Cells& c, WorkingLists& lists, bool keepMatches) {
   if (!c[0].IsList() || c[1].isNumber) return;
   const std::string pattern = AsciiLower(QuotedCell(c[1]));
   WorkingList& list = TouchList(lists, c[0].number);
-  list.RemoveIf([&](const std::string& e) { return PatternMatch(AsciiLower(e), pattern) != keepMatches; });
+  // Parsed at the first entry, once: an empty list still raises nothing.
+  std::optional<CompiledPattern> compiled;
+  list.RemoveIf([&](const std::string& e) {
+    if (!compiled) compiled.emplace(pattern);
+    return compiled->Matches(AsciiLower(e)) != keepMatches;
+  });
 }
 
 }  // namespace
