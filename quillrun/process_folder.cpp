@@ -71,7 +71,7 @@ class FolderRun {
     RunProgram(code, s_.lists, s_.files, f_, &s_.display, s_.env);
     if (s_.files.Count() == 0) return Finish(kStatusDone, kNothingSelected);
 
-    protection_ = ChooseProtection(s_.store, code.ignoreUserProtection, code.ignoreSystemProtection);
+    protection_ = ProtectedMatcher(ChooseProtection(s_.store, code.ignoreUserProtection, code.ignoreSystemProtection));
     SafeTree tree(f_);
     s_.display.ShowPhase(1, "削除中  -");
     const std::size_t count = s_.files.Count();
@@ -122,7 +122,7 @@ class FolderRun {
     Count(s_.run.filesExamined);
     AddClamped(s_.run.bytesExamined, st.st_size);
 
-    if (IsProtected(path, protection_)) {
+    if (protection_.IsProtected(path)) {
       file_.status = kStatusProtected;
       file_.message = kFileProtected;
     } else if (tree.DeleteFile(path) != 0) {
@@ -162,7 +162,7 @@ class FolderRun {
   FolderStage& s_;
   const std::string f_;
   FolderRecord& rec_;
-  ProtectedList protection_;
+  ProtectedMatcher protection_{std::nullopt};  // parsed once per folder
   std::string statDirPath_;
   Fd statDir_;
   FileRecord file_;

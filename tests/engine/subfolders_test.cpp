@@ -101,7 +101,7 @@ TEST(ListSubfoldersTest, SurvivesAVeryDeepTreeWithFewDescriptors) {
   EXPECT_EQ(found.back(), root / "d");
 }
 
-TEST(AddMatchingFilesTest, AppendsBareNamesOfMatchingFiles) {
+TEST(AddMatchingFilesTest, AppendsNamesOfMatchingFilesWithThePatternsFolderPart) {
   TempDir root;
   WriteFile(root / "sub/x.tmp", "");
   WriteFile(root / "sub/.y.TMP", "");
@@ -109,7 +109,7 @@ TEST(AddMatchingFilesTest, AppendsBareNamesOfMatchingFiles) {
   WorkingList list;
   list.Append("first");
   AddMatchingFiles(root.path() + "/", "sub/*.tmp", list);
-  EXPECT_EQ(EntriesOf(list), (Entries{"first", ".y.TMP", "x.tmp"}));
+  EXPECT_EQ(EntriesOf(list), (Entries{"first", "sub/.y.TMP", "sub/x.tmp"}));
   AddMatchingFiles(root.path() + "/", "", list);  // no files directly in root
   EXPECT_EQ(list.Count(), 3u);
 }
