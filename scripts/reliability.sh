@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The long reliability runs, each printing its figures (FIGURE lines):
-#   scripts/reliability.sh                 all six below, then the fuzzers for 60 s each
+#   scripts/reliability.sh                 all of the below (the fuzzers FUZZ_SECONDS=60 s each)
 #   scripts/reliability.sh symlink-swap    subfolders swapped for links during the folder stage
 #   scripts/reliability.sh empty-folder    files arriving in subfolders that are being removed
 #   scripts/reliability.sh crash           SIGKILLs during Code.lst rewrites
 #   scripts/reliability.sh faults          every file operation of a Code.lst write failing in turn
 #   scripts/reliability.sh two-processes   SaveDate.lst and the settings store written by two processes
 #   scripts/reliability.sh trees           a tree 2,000 levels deep and a folder of 200,000 entries
+#   scripts/reliability.sh editor          the editor's save and removal with each call failing (needs Qt)
 #   scripts/reliability.sh fuzz [SECONDS]  the libFuzzer targets (scripts/fuzz.sh)
 # The default ctest run holds the short form of each. Exits non-zero on any failure.
 set -euo pipefail
@@ -23,17 +24,27 @@ declare -A filters=(
   [trees]='DeepAndLargeTrees.*'
 )
 
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# The editor's case goes through its window, so it is a program of its own.
+run_editor() {
+  cmake --build "$build" -j"$(nproc)" --target test_reliability_editor >"$build/reliability-build.log" 2>&1 ||
+    { tail -40 "$build/reliability-build.log"; return 1; }
+  QT_QPA_PLATFORM=offscreen "$build/bin/test_reliability_editor" 2>&1 | grep -E '^(FIGURE|FAIL|Totals)'
+  return "${PIPESTATUS[0]}"
+}
+
 if [ "$which" = fuzz ]; then exec bash scripts/fuzz.sh "${2:-60}"; fi
+if [ "$which" = editor ]; then run_editor; exit; fi
 if [ "$which" = all ]; then
   filter='*'
 elif [ -n "${filters[$which]:-}" ]; then
   filter="${filters[$which]}"
 else
-  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target test_reliability >"$build/reliability-build.log" 2>&1 ||
   { tail -40 "$build/reliability-build.log"; exit 2; }
 
@@ -46,5 +57,8 @@ if [ "$status" -ne 0 ]; then
   echo "--- failures in full:"
   grep -B2 -A12 'Failure' "$log" | head -80
 fi
-if [ "$which" = all ]; then bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}" || status=1; fi
+if [ "$which" = all ]; then
+  if grep -q '^QUILLSWEEP_GUI:BOOL=ON' "$build/CMakeCache.txt"; then run_editor || status=1; fi
+  bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}" || status=1
+fi
 exit "$status"
