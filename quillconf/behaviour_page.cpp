@@ -65,8 +65,14 @@ void SetupWindow::ShowBarValue(int index, int value, bool repaintNow) {
   comSetup_->setEnabled(true);
 }
 
+// The row of the selected name, or -1 when none is selected.
+int SetupWindow::SelectedName() const {
+  const QList<QListWidgetItem*> selected = lstNonFile_->selectedItems();
+  return selected.isEmpty() ? -1 : lstNonFile_->row(selected.front());
+}
+
 void SetupWindow::ShowReason() {
-  int row = lstNonFile_->currentRow();
+  int row = SelectedName();
   if (row < 0 || static_cast<std::size_t>(row) >= lstNonText_.size()) return;
   // A text equal to the box's changes nothing, so the reason is not stored again.
   teExample_->setText(ShownText(lstNonText_[static_cast<std::size_t>(row)]));
@@ -74,8 +80,8 @@ void SetupWindow::ShowReason() {
 }
 
 void SetupWindow::StoreReason() {
-  int row = lstNonFile_->currentRow();
-  if (row < 0 || !lstNonFile_->item(row)->isSelected()) return;
+  int row = SelectedName();
+  if (row < 0) return;
   lstNonText_[static_cast<std::size_t>(row)] = Trim(FromWidgetText(teExample_->text()));
   comSetup_->setEnabled(true);
 }
@@ -109,9 +115,9 @@ void SetupWindow::SelectName(int row) {
 }
 
 void SetupWindow::RemoveProtectedName() {
-  int row = lstNonFile_->currentRow();
+  int row = SelectedName();
   // Without a selected name the click does nothing, so no other name is removed.
-  if (row < 0 || !lstNonFile_->item(row)->isSelected()) return;
+  if (row < 0) return;
   if (!ctx_.ui.AskYesNo(RowBytes(lstNonFile_, row) + "\r\n\r\n削除不可ファイル名を削除してよろしいですか？")) {
     return;
   }

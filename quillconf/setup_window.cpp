@@ -213,10 +213,9 @@ void SetupWindow::BuildBehaviourPage(QWidget* page) {
   lstNonFile_->setObjectName(QStringLiteral("lstNonFile"));
   lstNonFile_->setFont(FontAt("ＭＳ ゴシック", 12));
   Place(lstNonFile_, 360, 2160, 1335, 1260);
-  connect(lstNonFile_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0) ShowReason();
-  });
-  connect(lstNonFile_, &QListWidget::itemClicked, this, [this] { ShowReason(); });
+  // A click makes a row current before it selects it, so the reason follows
+  // the selection, which is complete when it changes.
+  connect(lstNonFile_, &QListWidget::itemSelectionChanged, this, &SetupWindow::ShowReason);
 
   comAddNon_ = Button(page, "comAddNon", "追加", 1920, 2280, 1575, 495);
   comDelNon_ = Button(page, "comDelNon", "削除", 3600, 2280, 1095, 495);

@@ -88,6 +88,7 @@ class SetupWindow : public QDialog {
   void LoadBehaviour();
   void ShowBarValue(int index, int value, bool repaintNow);
   void SelectName(int row);
+  int SelectedName() const;
   void ShowReason();
   void StoreReason();
 

@@ -128,6 +128,21 @@ class BehaviourPageTest : public QObject {
     QCOMPARE(p.Section(), QString("*.log=logs | *.tmp=new reason"));
   }
 
+  void clickingANameShowsAndStoresItsReason() {
+    Page p(Pairs{{"*.tmp", " temporary"}, {"*.log", "logs"}});
+    p.Reason()->setText("typed before");
+    QListWidget* names = p.Names();
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(1)).center());
+    QCOMPARE(p.Reason()->text(), QString(" temporary"));
+    QVERIFY(p.e.Button("comDelNon")->isEnabled());
+    // The box took another text, so the reason was stored back, trimmed.
+    QVERIFY(p.e.Button("comSetup")->isEnabled());
+    QCOMPARE(p.e.window().reasons()[1], std::string("temporary"));
+    // The arrow keys select too.
+    QTest::keyClick(names, Qt::Key_Up);
+    QCOMPARE(p.Reason()->text(), QString("logs"));
+  }
+
   void selectingSameReasonChangesNothing() {
     Page p(Pairs{{"*.tmp", "same"}});
     p.Reason()->setText("same");
