@@ -1,5 +1,7 @@
 #include "settings/upgrade.h"
 
+#include <string>
+
 #include "engine/code_file.h"
 #include "engine/folder_code.h"
 #include "platform/clock.h"
@@ -46,12 +48,28 @@ void CompileFolderTexts(AppContext& ctx) {
   ctx.ui.ShowMessage(kStepADone);
 }
 
+bool ReadsInCurrentForm(const std::string& programDirectory) {
+  try {
+    ReadFolderList(programDirectory);
+    return true;
+  } catch (const QuillError& e) {
+    if (e.kind() == ErrorKind::ReadError) return false;
+    throw;
+  }
+}
+
 // Step B (2.00 -> 2.10): records gain the fourth flag; old daily logs go.
 void ConvertCodeFile(AppContext& ctx) {
   if (!ListMatching(CodeFilePath(ctx.programDirectory), ListingFilter{}).empty()) {
     CodeRewrite rewrite;
     rewrite.readForm = CodeForm::Version200;
-    RewriteCodeFile(ctx.programDirectory, rewrite);
+    try {
+      RewriteCodeFile(ctx.programDirectory, rewrite);
+    } catch (const QuillError& e) {
+      // A start broken off after the rename but before the version write left
+      // the file converted already: keep it when it reads whole in that form.
+      if (e.kind() != ErrorKind::ReadError || !ReadsInCurrentForm(ctx.programDirectory)) throw;
+    }
   }
   DeleteOldLogs(ctx, "????／??／??.QS", kOldLogs);
   ctx.ui.ShowMessage(kStepBDone);

@@ -111,7 +111,9 @@ TEST_F(UpgradeTest, EveryStoredVersionTakesItsPath) {
     EXPECT_EQ(Seen(user), row.messages) << row.name;
     EXPECT_EQ(Get("Quillsweep", "System", kVersionKey), row.versionAfter) << row.name;
     const bool stepRan = std::find(row.messages.begin(), row.messages.end(), kStepB) != row.messages.end();
-    if (!stepRan) EXPECT_EQ(ReadFile(dir / "Code.lst"), "untouched") << row.name;
+    if (!stepRan) {
+      EXPECT_EQ(ReadFile(dir / "Code.lst"), "untouched") << row.name;
+    }
   }
 }
 
@@ -248,6 +250,36 @@ TEST_F(UpgradeTest, AConversionBrokenOffAfterStepAKeepsTheFolderTextsForTheRetry
   EXPECT_EQ(testing::ReadFile(File("Code.lst")),
             Record("/data", Now(), {0, 1, 32}, {"", R"(1,"*.tmp")", "1"}, false));
   EXPECT_FALSE(store.ReadSection("Quillsweep", "Folders"));
+}
+
+TEST_F(UpgradeTest, ACodeFileConvertedBeforeABrokenOffVersionWriteIsKept) {
+  const double when = 45000.25;
+  std::string kept = Record("/kept", when, {0, 32}, {"", "1"}, false, -1);
+  kept[0] = 6;
+  WriteFile(File("Code.lst"), Record("/a", when, {0, 1, 32}, {"", R"(1,"*.tmp")", "1"}, true, -1) + kept +
+                                  std::string(1, '\x09'));
+  const std::string converted = Record("/a", when, {0, 1, 32}, {"", R"(1,"*.tmp")", "1"}, false, -1) + kept;
+  Seed("Quillsweep", "System", kVersionKey, "200");
+  // The store refuses the version write, as a start that breaks off right after step B's rename.
+  auto exec = [&](const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(storePath.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  exec("CREATE TRIGGER refuse BEFORE UPDATE ON settings WHEN NEW.key = '' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  ui.AnswerYes();
+  EXPECT_THROW(UpgradeSettings(ctx), QuillError);
+  ASSERT_EQ(ReadFile(File("Code.lst")), converted);
+  ASSERT_EQ(Get("Quillsweep", "System", kVersionKey), "200");
+
+  exec("DROP TRIGGER refuse");
+  ui.Clear();
+  ui.AnswerYes();
+  EXPECT_TRUE(UpgradeSettings(ctx));
+  EXPECT_EQ(Seen(ui), (std::vector<std::string>{Confirm("2.00"), kStepB, Closing("2.00")}));
+  EXPECT_EQ(ReadFile(File("Code.lst")), converted);
+  EXPECT_EQ(Get("Quillsweep", "System", kVersionKey), "210");
 }
 
 }  // namespace
