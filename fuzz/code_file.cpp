@@ -34,11 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const QuillError&) {
     }
   }
-  try {
-    // The rewrite reads the whole file before it writes: a damaged one is left as it was.
-    RemoveFolderCode(dir, "/data/none");
-  } catch (const QuillError& e) {
-    if (e.kind() != ErrorKind::ReadError) std::abort();
+  // The rewrite reads the whole file before it writes: a damaged one is left as
+  // it was. The upgrade's conversion reads the 2.00 form the same way.
+  for (CodeForm form : {CodeForm::Version200, CodeForm::Current}) {
+    try {
+      CodeRewrite rewrite;
+      rewrite.readForm = form;
+      RewriteCodeFile(dir, rewrite);
+    } catch (const QuillError& e) {
+      if (e.kind() != ErrorKind::ReadError) std::abort();
+    }
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 // The text form of code lines: the canonical form of any line, the field
-// splitting and number reading, and the compilation of lines into a record.
+// splitting and number reading, the compilation of lines into a record, and
+// the compiler of the older versions' folder texts.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "engine/folder_code.h"
 #include "fuzz_support.h"
 #include "platform/errors.h"
+#include "settings/folder_text_compiler.h"
 
 using namespace quill;
 
@@ -39,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     } catch (const QuillError&) {
     }
+  }
+  try {
+    CompileFolderText(input);
+  } catch (const QuillError&) {
   }
   fuzz::SilentInteraction ui;
   try {
