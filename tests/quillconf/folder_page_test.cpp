@@ -263,6 +263,47 @@ class FolderPageTest : public QObject {
     QVERIFY(e.List("lstFolder")->isEnabled());
   }
 
+  // The core keeps names as bytes: a path or row that is not UTF-8 comes back
+  // from the window exactly as it went in.
+  void bytesThatAreNotUtf8SurviveAddSaveAndRemove() {
+    Editor e;
+    TempDir folders;
+    const std::string stored = folders / "d\xff\xc3";
+    const std::string picked = folders / "e\xfe";
+    MakeDirs(stored);
+    MakeDirs(picked);
+    const std::vector<std::pair<int, std::string>> program = {{kGetFile, "1, \"\x80*.tmp\""},
+                                                              {kComment, "\xe3\x81 half"},
+                                                              {kDelete, "1"}};
+    e.WriteCodeFile(Entry(kKindFolder, Folder(stored, program)));
+    QVERIFY(e.Open());
+    QCOMPARE(e.window().loadedCode(),
+             std::string("GetFile 1, \"\x80*.tmp\"\r' \xe3\x81 half\rDelete 1\r"));
+
+    e.ui().Pick(picked);
+    e.Click("comAdd");
+    FolderCode added = Folder(picked);
+    added.updated = NowDate();
+    QCOMPARE(e.CodeFile(), Entry(kKindFolder, Folder(stored, program)) + Entry(kKindFolder, added));
+    QCOMPARE(RowBytes(e.List("lstFolder")->currentItem()), picked);
+
+    e.List("lstFolder")->setCurrentRow(0);
+    e.ui().AnswerYes();
+    e.Option(0)->setChecked(true);
+    e.Click("comSave");
+    FolderCode saved = Folder(stored, program, 1);
+    saved.updated = NowDate();
+    QCOMPARE(e.CodeFile(), Entry(kKindFolder, added) + Entry(kKindFolder, saved));
+
+    e.List("lstFolder")->setCurrentRow(1);
+    e.Click("comDel");
+    QCOMPARE(e.CodeFile(), Entry(kKindFolder, saved));
+    QCOMPARE(RowBytes(e.List("lstFolder")->currentItem()), stored);
+    // Both folders were found on disk under their exact names.
+    const std::vector<std::string> shown = e.ui().texts();
+    QVERIFY(std::find(shown.begin(), shown.end(), kMissing) == shown.end());
+  }
+
   void optionWarning_data() {
     QTest::addColumn<int>("box");
     QTest::addColumn<bool>("yes");
