@@ -104,8 +104,9 @@ void RunFolders(AppContext& ctx, RunDisplay& display) {
   try {
     log->Write(run);
     log->Close();
-  } catch (const QuillError&) {
-    // The program ends now either way; there is nowhere left to record it.
+  } catch (const QuillError& e) {
+    // The program ends now either way; the log cannot hold it, so the user is told.
+    ctx.ui.ShowMessage(e.what());
   }
 }
 

@@ -115,6 +115,35 @@ TEST_F(RunTest, ALogThatCannotBeOpenedIsReportedAndEndsTheProgram) {
   EXPECT_EQ(ui_.texts(), std::vector<std::string>{ErrorText(ENOENT)});
 }
 
+struct LogWriteCase {
+  const char* name;
+  int failingWrite;  // counted from 1: the start marker is the first
+  bool ends;         // EndProgram before any folder is read
+  std::string logBytes;
+};
+
+class LogWriteFailure : public RunTest, public ::testing::WithParamInterface<LogWriteCase> {};
+
+TEST_P(LogWriteFailure, IsReportedWithThePlatformsText) {
+  const auto& c = GetParam();
+  {
+    FailingWrites failing({c.failingWrite});
+    if (c.ends) {
+      EXPECT_THROW(RunFolders(ctx_, window_), EndProgram);
+    } else {
+      RunFolders(ctx_, window_);
+    }
+  }
+  EXPECT_EQ(ui_.texts(), std::vector<std::string>{ErrorText(ENOSPC)});
+  EXPECT_EQ(ReadFile(LogPath()), c.logBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, LogWriteFailure,
+    ::testing::Values(LogWriteCase{"StartMarker", 1, true, ""},
+                      LogWriteCase{"ClosingRecord", 2, false, "\x07"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CountdownCase {
   const char* name;
   std::int32_t seconds;
