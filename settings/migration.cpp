@@ -114,7 +114,9 @@ bool MigratePredecessor(AppContext& ctx) {
   // shows that the successor ran; the predecessor's is refused like a clash.
   const bool successorRan = !q || *q > 0 || !h || *h > 0;
   int p = stored.value_or(1);
-  if (!stored || (p > 0 && successorRan)) {
+  // A negative predecessor version beside a successor is a clash too: taken
+  // over, it would set this system back to 1.65 and recompile over Code.lst.
+  if (!stored || (p != 0 && successorRan)) {
     ctx.ui.ShowMessage(kRefusal);
     ctx.store.RemoveApplication("Ombrevane");
     p = 0;

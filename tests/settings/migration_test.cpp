@@ -151,6 +151,7 @@ TEST_F(MigrationTest, NothingOfThePredecessorOrAClashWithASuccessor) {
       {"the sibling already ran", "165", std::nullopt, "200", {kRefusal}},
       {"successor version not a number", "165", "x", std::nullopt, {kRefusal}},
       {"predecessor version not a number", "1.65", std::nullopt, std::nullopt, {kRefusal}},
+      {"negative predecessor version beside this system", "-1", "210", std::nullopt, {kRefusal}},
       {"successors only", std::nullopt, "210", "165", {}},
   };
   for (const auto& row : rows) {
