@@ -111,8 +111,15 @@ void RunFolders(AppContext& ctx, RunDisplay& display) {
 }
 
 void RunQuillrun(AppContext& ctx, RunWindow& window) {
-  RunStartupSteps(ctx);
-  const Placement placement = ReadPlacement(ctx.store);
+  Placement placement{};
+  try {
+    RunStartupSteps(ctx);
+    placement = ReadPlacement(ctx.store);
+  } catch (const QuillError& e) {
+    // A store or file that fails before the log is open: shown, and the program ends.
+    ctx.ui.ShowMessage(e.what());
+    throw EndProgram{};
+  }
   window.PlaceAndShow(placement.leftPercent, placement.topPercent);
   if (placement.waitSeconds > 0) {
     window.ShowPhase(0, "待機中");

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstring>
 
 #include "engine/code_file.h"
@@ -143,6 +145,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LogWriteCase{"StartMarker", 1, true, ""},
                       LogWriteCase{"ClosingRecord", 2, false, "\x07"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, AStoreThatFailsDuringTheStartIsReportedAndEndsTheProgram) {
+  // A database whose settings table is not the store's: it opens, then every read fails.
+  const std::string path = settingsDir_ / "foreign.sqlite3";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  SettingsStore foreign(path);
+  AppContext ctx{programDir_.path(), foreign, ui_};
+
+  EXPECT_THROW(RunQuillrun(ctx, window_), EndProgram);
+  ASSERT_EQ(ui_.texts().size(), 1u);
+  EXPECT_NE(ui_.texts()[0].find(path), std::string::npos);
+  EXPECT_FALSE(window_.shown);
+  EXPECT_FALSE(Exists(LogPath()));
+}
 
 struct CountdownCase {
   const char* name;
