@@ -38,6 +38,10 @@ TEST(StartupIntegration, AVersion165FolderTextIsCompiledAndThenCleaned) {
 
   EXPECT_TRUE(ui.Exhausted());
   EXPECT_EQ(ui.shown().front().kind, ScriptedInteraction::Shown::Question);
+  EXPECT_THAT(ui.texts(), ElementsAre("Ver 1.65 --> 2.10\r\n\r\nコンパイルを開始してよろしいですか。",
+                                      "1.65 --> 2.00 完了", "2.00 --> 2.10 完了",
+                                      "コンパイルは完了しました。いままで Version 1.65 "
+                                      "のご利用ありがとうございました。m(_ _)m"));
   EXPECT_EQ(store.ReadSetting("Quillsweep", "System", kVersionKey, ""), "210");
   EXPECT_FALSE(store.ReadSection("Quillsweep", "Folders").has_value());
   EXPECT_FALSE(Exists(folder + "/a.tmp"));
