@@ -13,10 +13,12 @@ namespace quill {
 
 Cells SplitArguments(const std::string& argumentText) {
   Cells cells;
-  const int commas = CountCommas(argumentText);
-  if (commas + 1 > static_cast<int>(cells.cell.size())) ThrowOutOfRange();
-  cells.fields = commas + 1;
-  for (int k = 0; k < cells.fields; ++k) {
+  const int fields = CountCommas(argumentText) + 1;
+  const int kept = std::min(fields, static_cast<int>(cells.cell.size()));
+  cells.fields = fields;
+  // The fields that have a cell are read in order first, so an overflowing
+  // number among them fails before an eleventh field does.
+  for (int k = 0; k < kept; ++k) {
     std::string field = ArgumentField(argumentText, k + 1);
     Cell& cell = cells.cell[static_cast<std::size_t>(k)];
     if (auto number = ReadNumber(field)) {
@@ -26,6 +28,7 @@ Cells SplitArguments(const std::string& argumentText) {
       cell.text = std::move(field);
     }
   }
+  if (fields > kept) ThrowOutOfRange();
   return cells;
 }
 

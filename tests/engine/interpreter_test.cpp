@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"UnassignedOfElevenFields", 10, "1,,,,,,,,,,", kStart, ErrorKind::OutOfRange},
         FrameCase{"ElevenFieldsBeforeNumbers", kListClear, "1,,,,,,,,,,99999999999", kStart,
                   ErrorKind::OutOfRange},
+        FrameCase{"OverflowAmongTheFirstTenFieldsOfEleven", kListClear, "99999999999,,,,,,,,,,1", kStart,
+                  ErrorKind::Overflow},
         FrameCase{"Over255Commas", kComment, std::string(256, ','), kStart, ErrorKind::Overflow},
         FrameCase{"CommentIgnored", kComment, "ListClear 1", kStart},
         FrameCase{"UnassignedIgnored", 10, "1", kStart},
