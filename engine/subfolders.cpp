@@ -61,9 +61,10 @@ void AddMatchingFiles(const std::string& folderWithSlash, const std::string& pat
 }
 
 void CutEntryPrefix(WorkingList& list, std::int16_t n) {
-  if (n < 0) ThrowInvalidArgument();
-  const auto cut = static_cast<std::size_t>(n);
   for (std::size_t k = 0; k < list.Count(); ++k) {
+    // A negative count fails at the first entry it would cut: an empty list raises nothing.
+    if (n < 0) ThrowInvalidArgument();
+    const auto cut = static_cast<std::size_t>(n);
     const std::string& e = list.At(k);
     list.Replace(k, e.size() <= cut ? std::string() : e.substr(cut));
   }

@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CutCase{"Zero", 0, {"/f/a", "/f/b"}, {"/f/a", "/f/b"}},
                       CutCase{"FolderPrefix", 3, {"/f/b", "/f/A/x"}, {"A/x", "b"}},
                       CutCase{"ShortEntriesBecomeEmpty", 4, {"abc", "abcd", "abcde"}, {"", "", "e"}},
-                      CutCase{"Negative", -1, {"a"}, {"a"}, ErrorKind::InvalidArgument}),
+                      CutCase{"Negative", -1, {"a"}, {"a"}, ErrorKind::InvalidArgument},
+                      CutCase{"NegativeOnAnEmptyList", -1, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
