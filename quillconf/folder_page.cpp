@@ -43,6 +43,9 @@ std::int16_t SetupWindow::OptionValue(int index) const {
 // With no folder selected nothing may be saved, previewed or edited for an
 // empty path, so the controls that act on the selected folder are disabled.
 void SetupWindow::SetFolderControlsEnabled(bool enabled) {
+  // Once a folder is shown, showing another leaves comCopy and comPeast alone.
+  if (enabled && folderControlsEnabled_) return;
+  folderControlsEnabled_ = enabled;
   for (QCheckBox* box : chkOption_) box->setEnabled(enabled);
   for (QWidget* w : {static_cast<QWidget*>(lstCode_), static_cast<QWidget*>(comCopy_),
                      static_cast<QWidget*>(comPeast_)}) {

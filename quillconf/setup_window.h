@@ -98,6 +98,8 @@ class SetupWindow : public QDialog {
   // The window's own state.
   std::string loadedCode_;
   bool loadingFolder_ = false;
+  // False while no folder is selected and the controls that need one are off.
+  bool folderControlsEnabled_ = true;
 
   // Hidden lists: the preview's working and result lists, the reasons.
   WorkingLists lstUser_;

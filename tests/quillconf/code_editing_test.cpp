@@ -56,6 +56,19 @@ class CodeEditingTest : public QObject {
     QCOMPARE(l.e.Enabled(kRuleButtons), enabled);
   }
 
+  void showingAFolderLeavesCopyAndPasteAsTheyAre() {
+    Editor e;
+    TempDir folders;
+    MakeDirs(folders / "a");
+    MakeDirs(folders / "b");
+    e.WriteCodeFile(Entry(kKindFolder, Folder(folders / "a", {{kDelete, "1"}, {kDelete, "2"}})) +
+                    Entry(kKindFolder, Folder(folders / "b", {{kDelete, "3"}})));
+    QVERIFY(e.Open());
+    e.SelectCode({0, 1}, 0);  // two rows: copy on, paste off
+    e.List("lstFolder")->setCurrentRow(1);
+    QCOMPARE(e.Enabled(kRuleButtons), QString("comAddCode comCopy"));
+  }
+
   void insertRow_data() {
     QTest::addColumn<int>("current");
     QTest::addColumn<QString>("typed");
