@@ -11,6 +11,7 @@
 
 #include "interp_fixture.h"
 #include "platform/errors.h"
+#include "support/fault_injection.h"
 
 namespace quill::testing {
 namespace {
@@ -36,6 +37,42 @@ TEST(ListSubfoldersTest, NeverFollowsASymbolicLink) {
   ASSERT_EQ(symlink(elsewhere.path().c_str(), (root / "link").c_str()), 0);
   ASSERT_EQ(symlink((root / "real").c_str(), (root / "real/loop").c_str()), 0);
   EXPECT_EQ(ListSubfolders(root.path()), (Entries{root / "real"}));
+}
+
+// Puts a link to another tree in the place of a subfolder just as the walk
+// is about to open it, after its parent's listing saw a real folder there.
+class SwapOnOpen : public FileSystem {
+ public:
+  SwapOnOpen(std::string folder, std::string target) : folder_(std::move(folder)), target_(std::move(target)) {}
+  int Open(const char* path, int flags, mode_t mode) override {
+    std::string p(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (p == folder_ && !swapped_) {
+      swapped_ = true;
+      std::filesystem::rename(folder_, folder_ + ".moved");
+      std::filesystem::create_directory_symlink(target_, folder_);
+    }
+    return FileSystem::Open(path, flags, mode);
+  }
+
+ private:
+  std::string folder_, target_;
+  bool swapped_ = false;
+};
+
+TEST(ListSubfoldersTest, NeverDescendsIntoAFolderSwappedForALinkDuringTheWalk) {
+  TempDir root;
+  TempDir elsewhere;
+  MakeDirs(root / "A/B");
+  MakeDirs(root / "C");
+  MakeDirs(elsewhere / "X/Y");
+  SwapOnOpen swapper(root / "A", elsewhere.path());
+  std::vector<std::string> found;
+  {
+    ScopedFileSystem scoped(swapper);
+    found = ListSubfolders(root.path());
+  }
+  EXPECT_EQ(found, (Entries{root / "C"}));
 }
 
 TEST(ListSubfoldersTest, StaysOnTheFolderFileSystem) {
