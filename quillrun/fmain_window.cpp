@@ -1,5 +1,6 @@
 #include "quillrun/fmain_window.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -105,6 +106,11 @@ void FMainWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void FMainWindow::closeEvent(QCloseEvent* event) {
+  // The strip has no close box: the run ends the program, never the window manager.
+  event->ignore();
 }
 
 void FMainWindow::Click(int index) {

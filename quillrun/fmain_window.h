@@ -30,6 +30,7 @@ class FMainWindow : public QWidget, public RunWindow {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void Click(int index);

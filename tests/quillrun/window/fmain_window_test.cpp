@@ -111,6 +111,16 @@ class FMainWindowTest : public QObject {
     QCOMPARE(w.WaitForEvents(5000), 1);
   }
 
+  void aCloseRequestLeavesTheStripShown() {
+    FMainWindow w;
+    w.PlaceAndShow(0, 0);
+    w.ShowButtons(true);
+    QTimer::singleShot(20, &w, [&] { w.close(); });
+    QCOMPARE(w.WaitForEvents(100), 0);
+    QVERIFY(w.isVisible());
+    QVERIFY(w.button(2)->isVisible());
+  }
+
   void aStoreThatIsNoDatabaseIsReportedAndLeftAlone() {
     QTemporaryDir config;
     QDir(config.path()).mkpath(QStringLiteral("quillsweep"));
