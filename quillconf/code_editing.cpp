@@ -43,17 +43,17 @@ void SetupWindow::ApplySelectionRule() {
   comPeast_->setEnabled(n < 2);
 }
 
-// Row -1 leaves no current row and nothing selected; any other row becomes
-// current and the only selected one, as a click on it would make it.
+// Row -1 leaves no current row and nothing selected; any other row gets the
+// focus and the selection stays as it is. The selection rule runs either way.
 void SetupWindow::MakeCodeRowCurrent(int row) {
   if (row < 0) {
     // Through the view, so that taking the focus later does not pick a row.
     lstCode_->setCurrentIndex(QModelIndex());
     lstCode_->clearSelection();
-    ApplySelectionRule();
   } else {
-    lstCode_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    lstCode_->selectionModel()->setCurrentIndex(lstCode_->model()->index(row, 0), QItemSelectionModel::NoUpdate);
   }
+  ApplySelectionRule();
 }
 
 void SetupWindow::InsertRow() {
@@ -101,12 +101,11 @@ void SetupWindow::RemoveRows() {
     if (lstCode_->item(row)->isSelected()) delete lstCode_->takeItem(row);
   }
   if (current >= 0 && current < lstCode_->count()) {
-    MakeCodeRowCurrent(current);
-  } else if (current >= 0 && lstCode_->count() > 0) {
-    // The last row gets the focus but no selection.
-    lstCode_->selectionModel()->setCurrentIndex(lstCode_->model()->index(lstCode_->count() - 1, 0),
-                                                QItemSelectionModel::Clear);
+    // The row now at the old index is made current and selected.
+    lstCode_->setCurrentRow(current, QItemSelectionModel::ClearAndSelect);
     ApplySelectionRule();
+  } else if (current >= 0 && lstCode_->count() > 0) {
+    MakeCodeRowCurrent(lstCode_->count() - 1);
   } else {
     MakeCodeRowCurrent(-1);
   }

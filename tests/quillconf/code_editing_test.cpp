@@ -109,18 +109,35 @@ class CodeEditingTest : public QObject {
   void rewriteRow_data() {
     QTest::addColumn<int>("current");
     QTest::addColumn<QString>("rows");
-    QTest::newRow("the current row is replaced") << 1 << "' a | Delete 3 | ' c";
-    QTest::newRow("no current row inserts at the top") << -1 << "Delete 3 | ' a | ' b | ' c";
+    QTest::addColumn<int>("currentAfter");
+    QTest::addColumn<QList<int>>("selectedAfter");
+    QTest::addColumn<QString>("enabled");
+    // The next row becomes current without being selected.
+    QTest::newRow("the current row is replaced")
+        << 1 << "' a | Delete 3 | ' c" << 2 << QList<int>{} << "comAddCode comPeast";
+    QTest::newRow("no current row inserts at the top")
+        << -1 << "Delete 3 | ' a | ' b | ' c" << 1 << QList<int>{2}
+        << "comAddCode comRetake comRemove comCopy comPeast";
   }
 
   void rewriteRow() {
     QFETCH(int, current);
     QFETCH(QString, rows);
+    QFETCH(int, currentAfter);
+    QFETCH(QList<int>, selectedAfter);
+    QFETCH(QString, enabled);
     Loaded l({"a", "b", "c"});
     l.e.SelectCode({1}, current);  // one row selected, with or without the focus
     l.e.ui().Type("delete 3");
     l.e.Click("comRetake");
     QCOMPARE(Joined(l.Rows()), rows);
+    QCOMPARE(l.e.List("lstCode")->currentRow(), currentAfter);
+    QList<int> selected;
+    for (int row = 0; row < l.e.List("lstCode")->count(); ++row) {
+      if (l.e.List("lstCode")->item(row)->isSelected()) selected << row;
+    }
+    QCOMPARE(selected, selectedAfter);
+    QCOMPARE(l.e.Enabled(kRuleButtons), enabled);
     QCOMPARE(l.e.ui().inputDefaults(), std::vector<std::string>{current >= 0 ? "' b" : ""});
     QVERIFY(l.e.Button("comSave")->isEnabled());
     QVERIFY(l.e.Button("comCancel")->isEnabled());
