@@ -63,7 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "\x04" + Str("a.tmp") + Str("/t/s") + Str("/t") + I32(2147483647) + Dbl(46000.5) + "\x03" +
                          std::string(2, '\0')},
         LogBytesCase{"Subfolder", [](RunLog& l) { l.Write(SubfolderRecord{"/t/s", "/t", 2, "m"}); },
-                     "\x08" + Str("/t/s") + Str("/t") + "\x02" + Str("m")}),
+                     "\x08" + Str("/t/s") + Str("/t") + "\x02" + Str("m")},
+        LogBytesCase{"TooLongTextWritesNothing",
+                     [](RunLog& l) {
+                       const FileRecord tooLong{"a.tmp", "/" + std::string(65535, 'd'), "/t", 1, 46000.5, 1, ""};
+                       EXPECT_THROW(l.Write(tooLong), QuillError);
+                     },
+                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunLogOpen, FailsWithThePlatformTextWhenTheFolderIsMissing) {
