@@ -40,14 +40,16 @@ TEST_F(MigrationTest, EachPredecessorVersionPassesThroughTheLaterSteps) {
   struct Row {
     const char* name;
     const char* version;
-    bool delList;  // DelList.txt exists (answered Yes)
+    bool delList;  // DelList.txt exists (answered Yes unless keepDelList)
     Messages steps;
+    bool keepDelList = false;  // the question is answered No
   };
   const Row rows[] = {
       {"1.30", "130", true, {kStep130, kStep140, kDelList, kStep152, kStep161}},
       {"1.30 without DelList.txt", "130", false, {kStep130, kStep140, kStep152, kStep161}},
       {"1.40", "140", true, {kStep140, kDelList, kStep152, kStep161}},
       {"1.52", "152", true, {kDelList, kStep152, kStep161}},
+      {"1.52, DelList.txt kept on No", "152", true, {kDelList, kStep152, kStep161}, true},
       {"1.55", "155", true, {kStep161}},
       {"1.61", "161", false, {kStep161}},
       {"1.62", "162", true, {}},
@@ -63,7 +65,7 @@ TEST_F(MigrationTest, EachPredecessorVersionPassesThroughTheLaterSteps) {
     if (row.delList) WriteFile(dir / "DelList.txt", "old log");
     testing::ScriptedInteraction user;
     user.AnswerYes();
-    if (row.delList && std::stoi(row.version) <= 152) user.AnswerYes();
+    if (row.delList && std::stoi(row.version) <= 152) row.keepDelList ? user.AnswerNo() : user.AnswerYes();
     AppContext here{dir.path(), store, user};
 
     EXPECT_TRUE(MigratePredecessor(here)) << row.name;
@@ -74,7 +76,9 @@ TEST_F(MigrationTest, EachPredecessorVersionPassesThroughTheLaterSteps) {
     EXPECT_EQ(Get("Quillsweep", "System", "Left"), "30") << row.name;
     EXPECT_EQ(Get("Halloquist", "System", "Left"), "30") << row.name;
     EXPECT_EQ(Get("Ombrevane", "System", "Version"), "<none>") << row.name;
-    if (row.delList) EXPECT_EQ(Exists(dir / "DelList.txt"), std::stoi(row.version) > 152) << row.name;
+    if (row.delList) {
+      EXPECT_EQ(Exists(dir / "DelList.txt"), std::stoi(row.version) > 152 || row.keepDelList) << row.name;
+    }
   }
 }
 
@@ -124,7 +128,7 @@ TEST_F(MigrationTest, TextsOfVersion130BecomeSumsAndTheTemporaryFolderIsAdded) {
 }
 
 TEST_F(MigrationTest, NoUsableTemporaryFolderAddsNoEntry) {
-  for (const std::string tmp : {"/" + std::string(300, 'x'), std::string("/")}) {
+  for (const std::string& tmp : {"/" + std::string(300, 'x'), std::string("/")}) {
     store.RemoveApplication("Quillsweep");
     store.RemoveApplication("Halloquist");
     Seed("Ombrevane", "System", "Version", "130");
