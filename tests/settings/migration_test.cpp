@@ -267,5 +267,35 @@ TEST_F(MigrationTest, AStartAfterThePredecessorCompilesItsFolders) {
   EXPECT_TRUE(ui.shown().empty());
 }
 
+TEST_F(MigrationTest, AStartThatEndsOnTheWayWritesNothingAndRunsNoLaterStep) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> predecessor, quillsweep;
+    Messages messages;
+  };
+  const Row rows[] = {
+      {"migration refused", "165", std::nullopt, {kConfirmation, kAborted}},
+      {"this system's version not a number", std::nullopt, "1.65", {"バージョン情報が壊れています。起動できません。"}},
+  };
+  for (const auto& row : rows) {
+    for (const char* app : {"Ombrevane", "Quillsweep", "Halloquist"}) store.RemoveApplication(app);
+    if (row.predecessor) {
+      Seed("Ombrevane", "System", "Version", *row.predecessor);
+      Seed("Ombrevane", "Folders", "/data", R"("*.tmp";)");
+    }
+    if (row.quillsweep) Seed("Quillsweep", "System", kVersionKey, *row.quillsweep);
+    WriteFile(File("Code.lst"), "untouched");
+    const auto before = testing::DumpStore(storePath);
+    ui.Clear();
+    if (row.predecessor) ui.AnswerNo();
+
+    EXPECT_THROW(RunStartupSteps(ctx), EndProgram) << row.name;
+
+    EXPECT_EQ(Seen(ui), row.messages) << row.name;
+    EXPECT_EQ(testing::DumpStore(storePath), before) << row.name;
+    EXPECT_EQ(testing::ReadFile(File("Code.lst")), "untouched") << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace quill
