@@ -158,9 +158,15 @@ void FirstSeenStore::BringIndexUpToDate(int fd, const FileState& now) {
                        now.size >= indexed_.size;
     if (grown) {
       // Records are only appended or rewritten in place: the known offsets
-      // still hold (each is checked when used), only the tail is new.
-      IndexRange(fd, indexed_.size, now.size);
-      indexed_ = now;
+      // still hold (each is checked when used), only the tail is new. A tail
+      // that does not read as records means the file was written anew.
+      try {
+        IndexRange(fd, indexed_.size, now.size);
+        indexed_ = now;
+      } catch (const QuillError& e) {
+        if (e.kind() != ErrorKind::ReadError) throw;
+        Rebuild(fd, now);
+      }
     } else {
       Rebuild(fd, now);
     }
@@ -197,10 +203,16 @@ double FirstSeenStore::FirstSeenDate(const std::string& path) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto found = index_.find(key);
     if (found == index_.end()) break;
-    SaveDateRecord r = ReadRecordAt(fd.get(), found->second, state.size);
-    if (AsciiLower(r.filePath) == key) {
+    std::optional<SaveDateRecord> r;
+    try {
+      r = ReadRecordAt(fd.get(), found->second, state.size);
+    } catch (const QuillError& e) {
+      // No record starts there any more: the file was written anew.
+      if (e.kind() != ErrorKind::ReadError || attempt > 0) throw;
+    }
+    if (r && AsciiLower(r->filePath) == key) {
       offset = found->second;
-      old = std::move(r);
+      old = std::move(*r);
       break;
     }
     // Someone else moved this path's record: read the whole store again.

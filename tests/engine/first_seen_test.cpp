@@ -251,6 +251,22 @@ TEST_F(FirstSeenTest, IndexFollowsChangesMadeByAnotherUser) {
   EXPECT_EQ(Records().size(), 3u);
 }
 
+TEST_F(FirstSeenTest, IndexFollowsAStoreWrittenAnewOverTheSameFile) {
+  const std::string a = File("a.tmp", "a");
+  const std::string b = File("b.tmp", "b");
+  FirstSeenStore store(programDir.path());
+  EXPECT_EQ(store.FirstSeenDate(a), OleDateFromTime(t0));
+  const std::size_t indexedSize = ReadFile(StorePath()).size();
+  // A copy of the store put back over the same file (same inode, larger):
+  // its first path is long enough that the old end falls inside it.
+  const double aSince = OleDateFromTime(t0) - 5, bSince = OleDateFromTime(t0) - 9;
+  WriteFile(StorePath(), Encode({{"/" + std::string(2 * indexedSize, 'A'), "1", 0, 1.0, 1.0},
+                                 CurrentRecord(b, b, bSince), CurrentRecord(a, a, aSince)}));
+  EXPECT_EQ(store.FirstSeenDate(b), bSince);
+  EXPECT_EQ(store.FirstSeenDate(a), aSince);
+  EXPECT_EQ(Records().size(), 3u);
+}
+
 TEST_F(FirstSeenTest, EachLookupLocksTheStoreOnceAndAFailedWriteLeavesItSound) {
   const std::string a = File("a.tmp", "abc");
   const std::string b = File("b.tmp", "abc");
