@@ -95,7 +95,13 @@ void SetupWindow::ShowSelectedFolder() {
   // A folder that cannot be listed (an unreadable or absent drive) counts as
   // missing. The root is stored as the empty path.
   const std::string folder = SelectedFolder().empty() ? std::string("/") : SelectedFolder();
-  if (ListMatching(folder, ListingFilter{true, true, true}).empty()) {
+  bool found = false;
+  try {
+    found = !ListMatching(folder, ListingFilter{true, true, true}).empty();
+  } catch (const std::exception&) {
+    // A listing that breaks off (a name with wildcards read from its parent) finds nothing.
+  }
+  if (!found) {
     ctx_.ui.ShowMessage("このフォルダは現在存在しません。設定は無意味です。確認してください。");
   }
 }
@@ -104,8 +110,12 @@ void SetupWindow::AddFolder() {
   std::string chosen = ctx_.ui.PickFolder();
   bool refused = chosen == NoFolderPicked() || chosen.empty();
   if (!refused) {
-    std::vector<std::string> names = ListMatching(chosen, ListingFilter{false, false, true});
-    refused = !names.empty() && names.front() == ".";
+    try {
+      std::vector<std::string> names = ListMatching(chosen, ListingFilter{false, false, true});
+      refused = !names.empty() && names.front() == ".";
+    } catch (const std::exception&) {
+      refused = true;  // a folder whose listing breaks off cannot be judged, so it is not added
+    }
   }
   if (refused) {
     ctx_.ui.ShowMessage("そのフォルダには設定できません。");

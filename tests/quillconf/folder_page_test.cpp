@@ -234,6 +234,43 @@ class FolderPageTest : public QObject {
     QVERIFY2(shown.find(ErrorText(ENOSPC)) != std::string::npos, shown.c_str());
   }
 
+  // A name with a wildcard is looked up by reading its parent folder; a read
+  // that fails there must not end the editor.
+  void unreadableListingOfAWildcardName_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("showing counts it as missing") << "show" << QString::fromUtf8(kMissing);
+    QTest::newRow("adding refuses it") << "add" << QString::fromUtf8("そのフォルダには設定できません。");
+  }
+
+  void unreadableListingOfAWildcardName() {
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    Editor e;
+    TempDir folders;
+    for (const char* name : {"a", "w*", "x?"}) MakeDirs(folders / name);
+    const std::string before = Entry(kKindFolder, Folder(folders / "a")) +
+                               Entry(kKindFolder, Folder(folders / "w*", {{kDelete, "1"}}));
+    e.WriteCodeFile(before);
+    QVERIFY(e.Open());
+    e.ui().Clear();
+    FaultInjectingFileSystem faulty;
+    faulty.FailNth(FsCall::ReadDir, 1, EIO, true);
+    {
+      ScopedFileSystem use(faulty);
+      if (action == "show") {
+        e.List("lstFolder")->setCurrentRow(1);
+      } else {
+        e.ui().Pick(folders / "x?");
+        e.Click("comAdd");
+      }
+    }
+    QCOMPARE(QString::fromStdString(e.ui().texts().back()), message);
+    QCOMPARE(e.CodeFile(), before);
+    QCOMPARE(e.List("lstFolder")->count(), 2);
+    if (action == "show") QCOMPARE(Joined(e.Rows("lstCode")), QString("Delete 1"));
+  }
+
   void removeFolder() {
     Editor e;
     TempDir folders;
