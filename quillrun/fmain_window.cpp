@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,8 @@ FMainWindow::FMainWindow()
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   using gui::TwipsToPixels;
   setWindowTitle(QStringLiteral("Quillsweep   for Windows95"));
+  // The icon installed beside the desktop entries, under the same name.
+  setWindowIcon(QIcon::fromTheme(QStringLiteral("quillsweep")));
   setFixedSize(TwipsToPixels(6840), TwipsToPixels(855));
 
   const QFont fixed = gui::JapaneseFont(QStringLiteral("ＭＳ ゴシック"), 12);

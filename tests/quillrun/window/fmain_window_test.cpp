@@ -1,5 +1,7 @@
 // The deleter's window and the shared Qt pieces under the offscreen platform.
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -54,6 +56,28 @@ class FMainWindowTest : public QObject {
     QVERIFY(flags & Qt::WindowStaysOnTopHint);
     QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(w.size(), QSize(quill::gui::TwipsToPixels(6840), quill::gui::TwipsToPixels(855)));
+  }
+
+  void showsTheInstalledIcon() {
+    QTemporaryDir icons;
+    QDir(icons.path()).mkpath(QStringLiteral("hicolor/48x48/apps"));
+    QFile index(icons.filePath(QStringLiteral("hicolor/index.theme")));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+    index.close();
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::darkGreen);
+    QVERIFY(image.save(icons.filePath(QStringLiteral("hicolor/48x48/apps/quillsweep.png"))));
+    const QStringList savedPaths = QIcon::themeSearchPaths();
+    const QString savedName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({icons.path()});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+
+    FMainWindow w;
+    const QString name = w.windowIcon().name();
+    QIcon::setThemeSearchPaths(savedPaths);
+    QIcon::setThemeName(savedName);
+    QCOMPARE(name, QStringLiteral("quillsweep"));
   }
 
   void placesAtPercentOfTheScreen() {
