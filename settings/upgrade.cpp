@@ -1,5 +1,6 @@
 #include "settings/upgrade.h"
 
+#include <cerrno>
 #include <string>
 
 #include "engine/code_file.h"
@@ -7,9 +8,9 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
+#include "platform/file_system.h"
 #include "platform/interaction.h"
 #include "settings/folder_text_compiler.h"
-#include "settings/platform_helpers.h"
 #include "settings/settings_store.h"
 #include "settings/stored_version.h"
 #include "settings/upgrade_files.h"
@@ -29,7 +30,10 @@ const char kStepBDone[] = "2.00 --> 2.10 完了";
 
 // Step A (1.65 -> 2.00): every folder text becomes a record of the 2.00 form.
 void CompileFolderTexts(AppContext& ctx) {
-  DeleteQuietly(CodeFilePath(ctx.programDirectory));
+  // Only its absence is passed over: records appended to a Code.lst that
+  // stayed would mix with its old entries, once more at every retry.
+  const std::string codeFile = CodeFilePath(ctx.programDirectory);
+  if (fs().Unlink(codeFile.c_str()) != 0 && errno != ENOENT) ThrowPlatformError(errno);
   if (auto pairs = ctx.store.ReadSection("Quillsweep", "Folders")) {
     for (const auto& [key, value] : *pairs) {
       FolderCode record;

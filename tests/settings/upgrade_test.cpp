@@ -252,6 +252,26 @@ TEST_F(UpgradeTest, AConversionBrokenOffAfterStepAKeepsTheFolderTextsForTheRetry
   EXPECT_FALSE(store.ReadSection("Quillsweep", "Folders"));
 }
 
+TEST_F(UpgradeTest, ACodeFileThatStepACannotDeleteStopsTheStartUntouched) {
+  // Records appended to a Code.lst that stayed would mix with its old entries,
+  // and every retry would append them again.
+  const std::string old = Record("/kept", 45000.25, {0, 32}, {"", "1"}, false);
+  WriteFile(File("Code.lst"), old);
+  Seed("Quillsweep", "System", kVersionKey, "165");
+  Seed("Quillsweep", "Folders", "/data", R"("*.tmp";)");
+  const auto storeBefore = testing::DumpStore(storePath);
+  ui.AnswerYes();
+  testing::FaultInjectingFileSystem faulty;
+  faulty.FailNth(FsCall::Unlink, 1, EPERM);
+  {
+    testing::ScopedFileSystem use(faulty);
+    EXPECT_THROW(UpgradeSettings(ctx), QuillError);
+  }
+  EXPECT_EQ(ReadFile(File("Code.lst")), old);
+  EXPECT_EQ(testing::DumpStore(storePath), storeBefore);
+  EXPECT_EQ(Seen(ui), std::vector<std::string>{Confirm("1.65")});
+}
+
 TEST_F(UpgradeTest, ACodeFileConvertedBeforeABrokenOffVersionWriteIsKept) {
   const double when = 45000.25;
   std::string kept = Record("/kept", when, {0, 32}, {"", "1"}, false, -1);
