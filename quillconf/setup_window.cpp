@@ -196,7 +196,9 @@ void SetupWindow::BuildBehaviourPage(QWidget* page) {
     lbValue_[i] = new QLabel(QStringLiteral("0"), page);
     lbValue_[i]->setObjectName(QStringLiteral("lbValue(%1)").arg(i));
     lbValue_[i]->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    lbValue_[i]->setGeometry(Px(valueX[i]), Px(rowY[i]), Px(2760 - valueX[i]), Px(240));
+    // Wide enough for three digits, which the narrow place would cut off on the left.
+    const int width = std::max(Px(2760 - valueX[i]), lbValue_[i]->fontMetrics().horizontalAdvance(QStringLiteral("000")));
+    lbValue_[i]->setGeometry(Px(2760) - width, Px(rowY[i]), width, Px(240));
     scPersent_[i] = new QScrollBar(Qt::Horizontal, page);
     scPersent_[i]->setObjectName(QStringLiteral("scPersent(%1)").arg(i));
     scPersent_[i]->setRange(0, maximum[i]);

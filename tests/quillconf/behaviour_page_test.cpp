@@ -80,6 +80,15 @@ class BehaviourPageTest : public QObject {
     QVERIFY(!p.e.Button("comSetup")->isEnabled());
   }
 
+  void valueLabelsShowTheWholeNumber() {
+    Page p({}, {{"Left", "100"}, {"Top", "100"}, {"WaitTime", "120"}});
+    for (int i = 0; i < 3; ++i) {
+      auto* label = p.e.window().findChild<QLabel*>(QStringLiteral("lbValue(%1)").arg(i));
+      QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()),
+               qPrintable(label->objectName()));
+    }
+  }
+
   void pageSteps() {
     Page p({}, {{"WaitTime", "115"}});
     p.Bar(0)->triggerAction(QAbstractSlider::SliderPageStepAdd);
