@@ -44,7 +44,8 @@ void RunFolders(AppContext& ctx, RunDisplay& display);
 
 // The whole program after the window exists: RunStartupSteps, placement,
 // countdown, RunFolders. Returns when the run has ended; EndProgram passes
-// through for the caller to exit.
+// through for the caller to exit. An error of the store or of a file before
+// the log is open is shown through ctx.ui and becomes EndProgram.
 void RunQuillrun(AppContext& ctx, RunWindow& window);
 
 }  // namespace quill
