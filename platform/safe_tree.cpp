@@ -16,8 +16,10 @@ std::string WithoutTrailingSlashes(std::string path) {
 }
 
 // The components of path below root; false when path is not strictly below it
-// or holds a "." or ".." component.
+// or holds a "." or ".." component, or a NUL byte (the system call would see
+// only the name before it).
 bool ComponentsBelow(const std::string& root, const std::string& path, std::vector<std::string>& parts) {
+  if (path.find('\0') != std::string::npos) return false;
   const std::string trimmed = WithoutTrailingSlashes(path);
   std::size_t start;
   if (root == "/") {

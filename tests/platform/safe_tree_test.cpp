@@ -76,6 +76,7 @@ TEST_F(SafeTreeFixture, RefusesPathsThatAreNotBelowTheRoot) {
       root,                             // the root itself
       root + "/",
       "top.txt",                        // relative
+      root + std::string("/top.txt\0x", 10),  // a NUL would cut the name short
   };
   for (const auto& path : rows) {
     EXPECT_EQ(tree.DeleteFile(path), EACCES) << path;
