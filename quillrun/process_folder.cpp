@@ -102,6 +102,9 @@ class FolderRun {
   }
 
   void HandleEntry(SafeTree& tree, const std::string& path) {
+    // No entry has a NUL in its name: the system calls would see only the
+    // part before it, and the guard would judge a name that is not deleted.
+    if (path.find('\0') != std::string::npos) return;
     // One lstat answers existence, kind, size and date; a link is a file.
     const auto slash = path.rfind('/');
     struct stat st;

@@ -165,6 +165,17 @@ TEST_F(FolderStageTest, NeverDeletesThroughALinkNorOutsideTheFolder) {
   EXPECT_TRUE(Exists(f + "/sublink"));
 }
 
+TEST_F(FolderStageTest, AnEntryWithANulByteIsNoFileSoTheGuardCannotBeSidestepped) {
+  const std::string f = Work("f");
+  WriteFile(f + "/setup.exe", "MZ");
+  Configure(Program(f, {{kGetFile, "1, \"*.exe\""}, {kAddRight, std::string("1, \"\0x\"", 7)}, {kDelete, "1"}}));
+
+  auto entries = Process(f);
+
+  EXPECT_THAT(Described(entries), ElementsAre("FOLDER f 1 フォルダレベルは正常終了しました 0/0/0/0"));
+  EXPECT_TRUE(Exists(f + "/setup.exe"));
+}
+
 TEST_F(FolderStageTest, AFileThatCannotBeDeletedIsOnlyExamined) {
   const std::string f = Work("f");
   WriteFile(f + "/locked.tmp", "12345");
