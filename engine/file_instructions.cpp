@@ -18,6 +18,8 @@ namespace {
 // is no directory. A name holding wildcards is taken literally, so it exists
 // only when a file of exactly that name does.
 std::optional<FileFacts> ExistingFile(const std::string& path) {
+  // No file has a NUL in its name; lstat would see only the part before it.
+  if (path.find('\0') != std::string::npos) return std::nullopt;
   try {
     FileFacts facts = GetFileFacts(path);
     if (facts.isDirectory) return std::nullopt;

@@ -125,6 +125,13 @@ TEST_F(InterpreterFixture, SizesBeyond32BitsCompareCorrectly) {
   EXPECT_EQ(EntriesOf(List(1)), (Entries{"big.bin"}));
 }
 
+TEST_F(InterpreterFixture, AnEntryHoldingANulByteNamesNoFile) {
+  File("a.log", LocalTime(2026, 6, 1));
+  Fill(List(1), {"a.log", std::string("a.log\0x", 7)});
+  Run(kSelectSize, "1, 0");
+  EXPECT_EQ(EntriesOf(List(1)), (Entries{"a.log"}));
+}
+
 TEST_F(InterpreterFixture, SymbolicLinkIsMeasuredItself) {
   File("target.bin", LocalTime(2026, 1, 1), std::string(5000, 't'));
   ASSERT_EQ(symlink((folder / "target.bin").c_str(), Full("link").c_str()), 0);
