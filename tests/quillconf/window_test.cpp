@@ -1,6 +1,7 @@
 // The window as a whole: its controls with captions, places and start states,
 // the page switch and the default button.
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 #include "editor_fixture.h"
@@ -66,6 +67,92 @@ class WindowTest : public QObject {
                        gui::TwipsToPixels(twips.width()), gui::TwipsToPixels(twips.height()));
     QCOMPARE(control->geometry(), pixels);
     QCOMPARE(control->isEnabled(), enabled);
+  }
+
+  void otherControls_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("twips");  // width and height 0: sized by its caption
+    QTest::addColumn<double>("points");  // 0: the window's font
+    QTest::addColumn<bool>("fixedPitch");
+    QTest::addColumn<bool>("enabled");
+    auto row = [](const char* name, const char* text, QRect place, double points, bool fixed, bool enabled) {
+      QTest::newRow(name) << QString::fromUtf8(text) << place << points << fixed << enabled;
+    };
+    row("Label1(0)", "設定するフォルダ：", {120, 120, 0, 0}, 0, false, true);
+    row("lstFolder", "", {0, 480, 6855, 1230}, 9.75, true, true);
+    row("Label1(9)", "プログラムコード：", {120, 1800, 0, 0}, 0, false, true);
+    row("lstCode", "", {0, 2040, 3855, 1680}, 13.5, true, false);
+    row("Label1(10)", "削除該当ファイル：", {3960, 1800, 0, 0}, 0, false, true);
+    row("lstFiles", "", {3960, 2040, 3855, 1680}, 0, false, true);
+    row("Label1(1)", "表示位置", {120, 120, 780, 240}, 0, false, true);
+    row("Label1(3)", "ｳｲﾝﾄﾞｳ左端が画面左から", {360, 480, 0, 0}, 0, false, true);
+    row("Label1(6)", "％", {2760, 480, 0, 0}, 0, false, true);
+    row("scPersent(0)", "", {3120, 480, 4455, 180}, 0, false, true);
+    row("Label1(2)", "ｳｲﾝﾄﾞｳ上端が画面上から", {360, 720, 0, 0}, 0, false, true);
+    row("Label1(7)", "％", {2760, 720, 0, 0}, 0, false, true);
+    row("scPersent(1)", "", {3120, 720, 4455, 180}, 0, false, true);
+    row("Label1(4)", "処理待機", {120, 1080, 780, 240}, 0, false, true);
+    row("Label1(5)", "起動から", {360, 1440, 0, 0}, 0, false, true);
+    row("Label1(8)", "秒", {2760, 1440, 0, 0}, 0, false, true);
+    row("scPersent(2)", "", {3120, 1440, 4455, 180}, 0, false, true);
+    row("Label1(11)", "処理警戒ファイル名", {120, 1800, 1575, 240}, 0, false, true);
+    row("lstNonFile", "", {360, 2160, 1335, 1260}, 12, true, true);
+    row("Label1(12)", "拡張子の設定理由：（なくても構いません）", {1920, 2880, 0, 0}, 0, false, true);
+    row("teExample", "", {1920, 3120, 4215, 360}, 12, false, true);
+    row("lstSysNon", "", {360, 3480, 1335, 600}, 9, true, true);
+  }
+
+  void otherControls() {
+    QFETCH(QString, text);
+    QFETCH(QRect, twips);
+    QFETCH(double, points);
+    QFETCH(bool, fixedPitch);
+    QFETCH(bool, enabled);
+    Editor e;
+    QVERIFY(e.Open());
+    auto* control = e.window().findChild<QWidget*>(QString::fromUtf8(QTest::currentDataTag()));
+    QVERIFY(control);
+    if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), text);
+    QCOMPARE(control->pos(), QPoint(gui::TwipsToPixels(twips.x()), gui::TwipsToPixels(twips.y())));
+    if (twips.width() > 0) {
+      QCOMPARE(control->size(), QSize(gui::TwipsToPixels(twips.width()), gui::TwipsToPixels(twips.height())));
+    }
+    if (points > 0) {
+      QCOMPARE(control->font().pointSizeF(), points);
+      QCOMPARE(control->font().styleHint() == QFont::Monospace, fixedPitch);
+    }
+    QCOMPARE(control->isEnabled(), enabled);
+  }
+
+  void hiddenListsAreNotControls() {
+    Editor e;
+    QVERIFY(e.Open());
+    // The working lists, the result list and the reasons are no widgets at all.
+    for (const char* name : {"lstUser(1)", "lstDirFiles", "lstNonText"}) {
+      QVERIFY(!e.window().findChild<QWidget*>(QString::fromUtf8(name)));
+    }
+    auto* note = e.window().findChild<QLabel*>(QStringLiteral("Label1(13)"));
+    QVERIFY(note->wordWrap());
+    QVERIFY(note->text().startsWith(QChar(0x3000)));
+  }
+
+  void tabOrder() {
+    Editor e;
+    QVERIFY(e.Open());
+    const QStringList expected = {
+        "opType(0)",  "opType(1)",    "chkOption(0)", "chkOption(1)", "chkOption(2)", "chkOption(3)",
+        "lstFolder",  "comAdd",       "comDel",       "comCopy",      "comPeast",     "lstCode",
+        "lstFiles",   "comAddCode",   "comRetake",    "comRemove",    "comSave",      "comCancel",
+        "comView",    "comCount",     "scPersent(0)", "scPersent(1)", "scPersent(2)", "lstNonFile",
+        "comAddNon",  "comDelNon",    "teExample",    "lstSysNon",    "comSetup"};
+    QStringList chain;
+    QWidget* start = e.window().findChild<QWidget*>("opType(0)");
+    QWidget* w = start;
+    do {
+      if (expected.contains(w->objectName()) && !chain.contains(w->objectName())) chain << w->objectName();
+      w = w->nextInFocusChain();
+    } while (w != start);
+    QCOMPARE(chain, expected);
   }
 
   void pageSwitch() {
