@@ -266,15 +266,16 @@ class CodeEditingTest : public QObject {
 
   void saveMovesRecordLast_data() {
     QTest::addColumn<QStringList>("rows");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("two rows") << QStringList{"GetFile 1, \"*.tmp\"", "Delete 1"} << false;
-    QTest::newRow("a middle row refused") << QStringList{"GetFile 1, \"*.tmp\"", "Dleete 1", "Delete 1"} << true;
-    QTest::newRow("no rows") << QStringList{} << false;
+    QTest::addColumn<int>("refusedRow");  // from 1; 0 when every row parses
+    QTest::newRow("two rows") << QStringList{"GetFile 1, \"*.tmp\"", "Delete 1"} << 0;
+    QTest::newRow("a middle row refused") << QStringList{"GetFile 1, \"*.tmp\"", "Dleete 1", "Delete 1"} << 2;
+    QTest::newRow("an empty row refused") << QStringList{"", "Delete 1"} << 1;
+    QTest::newRow("no rows") << QStringList{} << 0;
   }
 
   void saveMovesRecordLast() {
     QFETCH(QStringList, rows);
-    QFETCH(bool, refused);
+    QFETCH(int, refusedRow);
     Editor e;
     TempDir folders;
     MakeDirs(folders / "a");
@@ -292,21 +293,21 @@ class CodeEditingTest : public QObject {
     e.ui().Clear();
     e.Click("comSave");
 
+    // The rows before a refused one; it and the rest as empty slots.
     FolderCode saved = Folder(folders / "a", {}, 2 | 8);
     saved.updated = NowDate();
-    if (!refused) {
-      for (const QString& row : rows) {
-        const std::string text = row.toStdString();
-        const auto blank = text.find(' ');
-        saved.opcodes.push_back(static_cast<std::uint8_t>(OpcodeFromName(text.substr(0, blank))));
-        saved.arguments.push_back(text.substr(blank + 1));
-      }
+    for (int i = 0; i < rows.size(); ++i) {
+      const std::string text = rows[i].toStdString();
+      const auto blank = text.find(' ');
+      const bool parsed = refusedRow == 0 || i + 1 < refusedRow;
+      saved.opcodes.push_back(parsed ? static_cast<std::uint8_t>(OpcodeFromName(text.substr(0, blank))) : 0);
+      saved.arguments.push_back(parsed ? text.substr(blank + 1) : std::string());
+    }
+    if (refusedRow == 0) {
       QVERIFY(e.ui().shown().empty());
     } else {
-      // The rows before the refused one; it and the rest as empty slots.
-      saved.opcodes = {0, kGetFile, 0, 0};
-      saved.arguments = {"", "1, \"*.tmp\"", "", ""};
-      QCOMPARE(e.ui().texts(), std::vector<std::string>{std::string("Dleete 1\r\n\r\n") + kRefusal});
+      QCOMPARE(e.ui().texts(),
+               std::vector<std::string>{rows[refusedRow - 1].toStdString() + "\r\n\r\n" + kRefusal});
     }
     QCOMPARE(e.CodeFile(), kept + other + Entry(kKindFolder, saved));
     QVERIFY(!e.Button("comSave")->isEnabled());
