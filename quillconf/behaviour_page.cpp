@@ -82,7 +82,9 @@ void SetupWindow::ShowReason() {
 void SetupWindow::StoreReason() {
   int row = SelectedName();
   if (row < 0) return;
-  lstNonText_[static_cast<std::size_t>(row)] = Trim(FromWidgetText(teExample_->text()));
+  std::string& reason = lstNonText_[static_cast<std::size_t>(row)];
+  // The box shows the stored bytes as UTF-8; a text still equal to that keeps them.
+  reason = Trim(teExample_->text() == ShownText(reason) ? reason : FromWidgetText(teExample_->text()));
   comSetup_->setEnabled(true);
 }
 

@@ -152,6 +152,13 @@ class BehaviourPageTest : public QObject {
     QCOMPARE(p.Reason()->text(), QString("logs"));
   }
 
+  void reasonThatIsNotUtf8IsWrittenBackUnchanged() {
+    Page p(Pairs{{"*.tmp", "\xff\x81 old"}});
+    p.Names()->setCurrentRow(0);
+    p.e.Click("comSetup");
+    QCOMPARE(p.e.store().ReadSetting("Quillsweep", "NonFilenames", "*.tmp", ""), std::string("\xff\x81 old"));
+  }
+
   void selectingSameReasonChangesNothing() {
     Page p(Pairs{{"*.tmp", "same"}});
     p.Reason()->setText("same");
