@@ -122,9 +122,7 @@ void SortNames(std::vector<std::string>& names) {
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NameLess(a, b); });
 }
 
-std::vector<std::string> ListOne(const std::string& target, const std::string& name, ListingFilter filter) {
-  struct stat st;
-  if (fs().Lstat(target.c_str(), &st) < 0) return {};
+std::vector<std::string> ListOne(const struct stat& st, const std::string& name, ListingFilter filter) {
   if (S_ISDIR(st.st_mode) && !filter.directories) return {};
   if (IsHiddenName(name) && !filter.hidden) return {};
   return {name};
@@ -165,8 +163,14 @@ std::vector<std::string> ListMatching(const std::string& target, ListingFilter f
   std::string folder, pattern;
   SplitTarget(target, folder, pattern);
   if (pattern.empty()) pattern.push_back('*');  // a folder given with its "/" lists everything
-  // A plain name is one lookup, never a scan: callers test files one by one.
-  if (!HasWildcard(pattern)) return ListOne(target, pattern, filter);
+  const bool literal = !HasWildcard(pattern);
+  if (literal) {
+    // A plain name is one lookup; only a name missing in that exact case costs
+    // a scan, which finds it in any case as the listing rule wants.
+    struct stat st;
+    if (fs().Lstat(target.c_str(), &st) == 0) return ListOne(st, pattern, filter);
+    if (errno != ENOENT) return {};
+  }
 
   const int fd = fs().Open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return {};
@@ -182,7 +186,7 @@ std::vector<std::string> ListMatching(const std::string& target, ListingFilter f
     names.emplace_back(name);
   });
   SortNames(names);
-  if (filter.directories && !IsRootFolder(folder)) {
+  if (filter.directories && !literal && !IsRootFolder(folder)) {
     std::vector<std::string> dots;
     for (const char* dot : {".", ".."})
       if (WildcardNameMatch(dot, pattern)) dots.emplace_back(dot);

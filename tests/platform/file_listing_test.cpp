@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"TrailingDotStarMatchesTheBareName", "noext.*", kFiles, {"noext"}},
         ListCase{"NothingMatches", "*.bak", kEverything, {}},
         ListCase{"ExactNameFound", "a.tmp", kFiles, {"a.tmp"}},
-        ListCase{"ExactNameIsCaseExact", "A.TMP", kFiles, {}},
+        ListCase{"ExactNameInAnotherCaseFindsTheEntry", "A.TMP", kFiles, {"a.tmp"}},
         ListCase{"ExactNameOfALinkToAFolderIsAFile", "link.tmp", kFiles, {"link.tmp"}},
         ListCase{"ExactFolderNeedsDirectories", "sub", kFiles, {}},
         ListCase{"ExactFolderWithDirectories", "sub", kEverything, {"sub"}},
