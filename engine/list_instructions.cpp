@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "settings/platform_helpers.h"
+#include "settings/text_chars.h"
 
 namespace quill {
 
@@ -138,6 +139,18 @@ void AddExeName(const Cells& c, WorkingLists& lists) {
   AddText(c, lists, [](const std::string& e, const std::string& t) { return e + "." + t; });
 }
 
+namespace {
+
+// Counts are of characters (a UTF-8 sequence is one), so a Japanese name is
+// never cut inside a character.
+std::size_t CharCount(std::string_view e) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < e.size(); pos += CharLength(e, pos)) ++count;
+  return count;
+}
+
+}  // namespace
+
 void KillLeft(const Cells& c, WorkingLists& lists) {
   if (!c[0].IsList() || !c[1].isNumber) return;
   const std::int64_t n = c[1].number;
@@ -145,7 +158,7 @@ void KillLeft(const Cells& c, WorkingLists& lists) {
       TouchList(lists, c[0].number),
       [n](const std::string& e) {
         if (n < 0) ThrowInvalidArgument();
-        return n >= static_cast<std::int64_t>(e.size()) ? std::string() : e.substr(static_cast<std::size_t>(n));
+        return e.substr(CharsPrefixLength(e, static_cast<std::size_t>(n)));
       },
       true);
 }
@@ -157,8 +170,9 @@ void KillRight(const Cells& c, WorkingLists& lists) {
       TouchList(lists, c[0].number),
       [n](const std::string& e) {
         if (n < 0) return e;  // a negative count cuts nothing
-        if (n > static_cast<std::int64_t>(e.size())) ThrowInvalidArgument();
-        return e.substr(0, e.size() - static_cast<std::size_t>(n));
+        const std::size_t length = CharCount(e);
+        if (n > static_cast<std::int64_t>(length)) ThrowInvalidArgument();
+        return e.substr(0, CharsPrefixLength(e, length - static_cast<std::size_t>(n)));
       },
       true);
 }

@@ -130,7 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"KillLeftQuotedNumber", kKillLeft, "1, \"3\"", {"abc"}, {"abc"}},
         EditCase{"KillLeftNegative", kKillLeft, "1, -1", {"abc", "d"}, {"abc", "d"}, ErrorKind::InvalidArgument},
         EditCase{"KillLeftNegativeEmptyList", kKillLeft, "1, -1", {}, {}},
+        EditCase{"KillLeftCountsCharacters", kKillLeft, "1, 2", {"日本語.txt"}, {"語.txt"}},
         EditCase{"KillRight", kKillRight, "1, 4", {"readme.txt"}, {"readme"}},
+        EditCase{"KillRightCountsCharacters", kKillRight, "1, 7", {"日本語.txt", "日本語の.txt"}, {"日"}},
+        EditCase{"KillRightPastTheCharacters", kKillRight, "1, 8", {"日本語.txt"}, {"日本語.txt"},
+                 ErrorKind::InvalidArgument},
         EditCase{"KillRightWholeEntry", kKillRight, "1, 3", {"abc", "x.y.z"}, {"x."}},
         EditCase{"KillRightNegative", kKillRight, "1, -2", {"abc"}, {"abc"}},
         // The walk runs from the last entry: data.bin, abcd and x.bin are done before abc fails.
