@@ -196,6 +196,17 @@ class FolderPageTest : public QObject {
     QVERIFY(e.Button("comDel")->isEnabled());
   }
 
+  void addingToAnEmptyListTurnsTheFolderControlsOn() {
+    Editor e;
+    TempDir folder;
+    QVERIFY(e.Open());
+    e.ui().Pick(folder.path());
+    e.Click("comAdd");
+    QCOMPARE(e.Enabled(kFolderButtons), QString("comAdd comDel comCopy comPeast comAddCode comView comCount"));
+    QVERIFY(e.Option(0)->isEnabled());
+    QVERIFY(e.List("lstCode")->isEnabled());
+  }
+
   void addFolderRefusesWhatListsADot() {
     Editor e;
     TempDir folder;
