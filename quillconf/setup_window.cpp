@@ -265,9 +265,9 @@ bool SetupWindow::Start() {
   try {
     if (!gui::RunStartup(ctx_)) return false;
     FillFromSettings();
-  } catch (const QuillError& e) {
-    // A store that fails while starting ends the program before any window shows.
-    if (e.kind() != ErrorKind::Settings) throw;
+  } catch (const std::exception& e) {
+    // A store or file that fails while starting (a damaged Code.lst met by the
+    // upgrade, say) ends the program with its text before any window shows.
     ctx_.ui.ShowMessage(e.what());
     return false;
   }

@@ -70,6 +70,19 @@ class FolderPageTest : public QObject {
     QVERIFY(!Exists(e.Path("Code.lst")));             // nothing after the guard ran
   }
 
+  void loadEndsWithTheTextOfAFailingStart() {
+    Editor e;
+    // Version 2.00 with a code file that does not read in that form: the upgrade fails.
+    e.store().WriteSetting("Quillsweep", "System", kVersionKey, "200");
+    e.WriteCodeFile(std::string("\x05\xff\xff", 3));
+    e.ui().AnswerYes();
+    QVERIFY(!e.window().Start());
+    QVERIFY(!e.window().isVisible());
+    QCOMPARE(e.ui().shown().size(), std::size_t(2));  // the confirmation, then the error's text
+    QCOMPARE(e.ui().shown()[1].text, std::string("ファイルの終わりを超えて読み込もうとしました。"));
+    QCOMPARE(e.store().ReadSetting("Quillsweep", "System", kVersionKey, "0"), std::string("200"));
+  }
+
   void showFolderLoadsRecord() {
     Editor e;
     TempDir folder;
