@@ -16,10 +16,13 @@ targets=(code_file save_date log_reader code_text pattern_match)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >"$build/build.log" 2>&1 ||
   { tail -50 "$build/build.log"; exit 2; }
 
+# A work folder of this run's own, so that two runs at once do not disturb
+# each other; kept only when something was found.
+runs_dir="$(mktemp -d "$build/fuzz-run.XXXXXX")"
 total=0
 for t in "${targets[@]}"; do
-  work="$build/fuzz-work/$t"
-  rm -rf "$work" && mkdir -p "$work/corpus" "$work/findings"
+  work="$runs_dir/$t"
+  mkdir -p "$work/corpus" "$work/findings"
   # The committed seeds are only read; new inputs go to the work corpus.
   set +e
   "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
@@ -37,4 +40,5 @@ for t in "${targets[@]}"; do
   total=$((total + findings))
 done
 echo "FIGURE fuzz: targets=${#targets[@]} seconds_each=$seconds sanitizer_findings=$total"
+if [ "$total" -eq 0 ]; then rm -rf "$runs_dir"; else echo "findings kept in $runs_dir"; fi
 [ "$total" -eq 0 ]
