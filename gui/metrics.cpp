@@ -21,7 +21,9 @@ QFont JapaneseFont(const QString& name, int pointSize) {
   // A "P" in the name marks the proportional face; the others are fixed pitch.
   bool proportional = name.contains(QChar(0xFF30)) || name.contains(QLatin1Char('P'));
   QFont font;
-  font.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+  // IPAPGothic is the proportional face of the IPA Gothic pair.
+  font.setFamilies({proportional ? QStringLiteral("IPAPGothic") : QStringLiteral("IPAGothic"),
+                    QStringLiteral("Noto Sans CJK JP"),
                     proportional ? QStringLiteral("Sans Serif") : QStringLiteral("Monospace")});
   font.setStyleHint(proportional ? QFont::SansSerif : QFont::Monospace);
   font.setPointSize(pointSize);

@@ -200,6 +200,7 @@ class FMainWindowTest : public QObject {
     QCOMPARE(fixed.families().value(0), QStringLiteral("IPAGothic"));
     QCOMPARE(fixed.families().value(1), QStringLiteral("Noto Sans CJK JP"));
     QCOMPARE(fixed.styleHint(), QFont::Monospace);
+    QCOMPARE(proportional.families().value(0), QStringLiteral("IPAPGothic"));
     QCOMPARE(proportional.styleHint(), QFont::SansSerif);
     QCOMPARE(proportional.pointSize(), 12);
   }
