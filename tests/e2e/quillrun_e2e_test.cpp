@@ -12,6 +12,7 @@
 #include "platform/ole_date.h"
 #include "platform/packed_record.h"
 #include "program_runner.h"
+#include "support/expected_bytes.h"
 #include "support/temp_dir.h"
 
 namespace quill::testing {
@@ -19,19 +20,6 @@ namespace {
 
 const std::string kRunDone = "プログラムレベルは正常終了しました";
 
-// Little encoders of the log's fields, kept apart from the product's own.
-std::string I16(std::int16_t v) { return {char(v & 0xff), char((v >> 8) & 0xff)}; }
-std::string I32(std::int32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += char((std::uint32_t(v) >> (8 * i)) & 0xff);
-  return s;
-}
-std::string Dbl(double v) {
-  std::string s(8, '\0');
-  std::memcpy(s.data(), &v, 8);
-  return s;
-}
-std::string Str(const std::string& t) { return I16(std::int16_t(t.size())) + t; }
 
 std::string TodaysLogName() {
   std::time_t now = std::time(nullptr);

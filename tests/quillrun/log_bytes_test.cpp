@@ -7,25 +7,12 @@
 #include "platform/errors.h"
 #include "platform/ole_date.h"
 #include "quillrun/run_log.h"
+#include "support/expected_bytes.h"
 #include "support/temp_dir.h"
 
 namespace quill::testing {
 namespace {
 
-std::string I16(std::int16_t v) { return {char(v & 0xff), char((v >> 8) & 0xff)}; }
-std::string I32(std::int32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += char((std::uint32_t(v) >> (8 * i)) & 0xff);
-  return s;
-}
-std::string Dbl(double v) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  std::string s;
-  for (int i = 0; i < 8; ++i) s += char((bits >> (8 * i)) & 0xff);
-  return s;
-}
-std::string Str(const std::string& t) { return I16(std::int16_t(t.size())) + t; }
 
 struct LogBytesCase {
   const char* name;
