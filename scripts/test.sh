@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)" ${CTEST_ARGS:-}
 # Each fuzz target for a few seconds under ASan and UBSan, so a regression fails here too.
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-3}"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build --output-on-failure -j"$(nproc)" ${CTEST_ARGS:-}
