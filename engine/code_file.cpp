@@ -8,19 +8,11 @@
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
+#include "platform/program_directory.h"
 
 namespace quill {
 
 namespace {
-
-std::string InProgramDirectory(const std::string& programDirectory, const char* name) {
-  if (!programDirectory.empty() && programDirectory.back() == '/') return programDirectory + name;
-  return programDirectory + "/" + name;
-}
-
-std::string WithSlash(const std::string& path) {
-  return !path.empty() && path.back() == '/' ? path : path + "/";
-}
 
 // One entry of Code.lst as the readers see it: a kind byte at `kindAt` and,
 // for kinds 5 and 6, the decoded body ending just before `end`.
@@ -56,15 +48,15 @@ std::string ReadCodeFile(const std::string& programDirectory) {
 }  // namespace
 
 std::string CodeFilePath(const std::string& programDirectory) {
-  return InProgramDirectory(programDirectory, "Code.lst");
+  return JoinPath(programDirectory, "Code.lst");
 }
 
 std::string CodeScratchPath(const std::string& programDirectory) {
-  return InProgramDirectory(programDirectory, "Code.tmp");
+  return JoinPath(programDirectory, "Code.tmp");
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
-  return AsciiLower(WithSlash(a)) == AsciiLower(WithSlash(b));
+  return AsciiLower(WithTrailingSlash(a)) == AsciiLower(WithTrailingSlash(b));
 }
 
 std::vector<std::string> ReadFolderList(const std::string& programDirectory) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/code_text.h"
+#include "platform/program_directory.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
@@ -126,8 +127,7 @@ bool SameLength(const std::string& sizeText, std::int64_t length) {
 }  // namespace
 
 FirstSeenStore::FirstSeenStore(std::string programDirectory) {
-  if (programDirectory.empty() || programDirectory.back() != '/') programDirectory += '/';
-  path_ = std::move(programDirectory) + "SaveDate.lst";
+  path_ = JoinPath(programDirectory, "SaveDate.lst");
 }
 
 void FirstSeenStore::IndexRange(int fd, std::uint64_t from, std::uint64_t to) {

@@ -35,9 +35,6 @@ Cells SplitArguments(const std::string& argumentText);
 // Working list n (1..5); OutOfRange for a number below 1.
 WorkingList& TouchList(WorkingLists& lists, std::int32_t n);
 
-// The folder with "/" appended unless it ends in one (F of the instructions).
-std::string FolderWithSlash(const std::string& folder);
-
 // The text between the first two double quotes of a text cell; InvalidArgument without them.
 std::string QuotedCell(const Cell& cell);
 

@@ -7,6 +7,7 @@
 #include "engine/instruction_cells.h"
 #include "engine/instruction_table.h"
 #include "engine/list_instructions.h"
+#include "platform/program_directory.h"
 #include "platform/errors.h"
 
 namespace quill {
@@ -39,13 +40,9 @@ WorkingList& TouchList(WorkingLists& lists, std::int32_t n) {
 
 std::string QuotedCell(const Cell& cell) { return QuotedText(cell.text); }
 
-std::string FolderWithSlash(const std::string& folder) {
-  return (!folder.empty() && folder.back() == '/') ? folder : folder + "/";
-}
-
 void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, WorkingLists& lists,
                         WorkingList& result, const std::string& folder, RunEnvironment& env) {
-  const std::string f = FolderWithSlash(folder);
+  const std::string f = WithTrailingSlash(folder);
   // Every instruction splits its arguments first, so a comment of more than
   // ten fields fails like any other line.
   const Cells c = SplitArguments(argumentText);

@@ -9,6 +9,7 @@
 
 #include "engine/instruction_cells.h"
 #include "engine/interpreter.h"
+#include "platform/program_directory.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
@@ -67,7 +68,7 @@ std::vector<Child> ChildFolders(int fd, const std::string& folderWithSlash) {
 
 // The folder's own path may pass through links: it is the user's choice.
 std::vector<Child> RootChildren(const std::string& folder) {
-  const std::string withSlash = FolderWithSlash(folder);
+  const std::string withSlash = WithTrailingSlash(folder);
   const int fd = fs().Open(withSlash.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return {};
   return ChildFolders(fd, withSlash);

@@ -11,4 +11,7 @@ std::string ProgramDirectory();
 // dir + "/" + name; a dir that already ends in "/" (the root) gets no second one.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
+// The path with "/" appended unless it already ends in one: the folders' F.
+std::string WithTrailingSlash(const std::string& path);
+
 }  // namespace quill

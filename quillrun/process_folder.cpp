@@ -6,6 +6,7 @@
 
 #include "engine/code_file.h"
 #include "engine/deletion_guard.h"
+#include "platform/program_directory.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
@@ -175,8 +176,7 @@ class FolderRun {
 }  // namespace
 
 void ProcessFolder(FolderStage& stage, const std::string& listedPath) {
-  std::string f = listedPath;
-  if (f.empty() || f.back() != '/') f += '/';
+  const std::string f = WithTrailingSlash(listedPath);
   FolderRecord record;
   record.folder = f.substr(0, f.size() - 1);
   std::string failure;
