@@ -9,13 +9,13 @@
 #include "engine/instruction_table.h"
 #include "interp_fixture.h"
 #include "platform/errors.h"
+#include "support/named_row.h"
 
 namespace quill::testing {
 namespace {
 
 // Either the entries working list 1 holds afterwards, or the error raised.
-struct FilterCase {
-  const char* name;
+struct FilterCase : quilltest::NamedRow {
   std::uint8_t opcode;
   const char* arguments;
   Entries expected;
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"ListSix", kRemoveDate, "6, 1", kAll},
         FilterCase{"ListZero", kSelectDate, "0, 1", kAll, ErrorKind::OutOfRange},
         FilterCase{"BoundOverflow", kSelectDate, "1, 4294967296", kAll, ErrorKind::Overflow}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, FileFilter,
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"RemoveAtLeast6", kRemoveSize, "1, 6,", {"today.log", "future.log"}},
         FilterCase{"TextBound", kSelectSize, "1, \"1024\"", kAll},
         FilterCase{"ListZero", kRemoveSize, "0, 1", kAll, ErrorKind::OutOfRange}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 // Every file is new to the store here, so each one's first-seen age is 0.
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"RemoveAtMost0", kRemoveDateI, "1, , 0", {}},
         FilterCase{"TextBound", kSelectDateI, "1, x", kAll},
         FilterCase{"ListZero", kRemoveDateI, "0, 1", kAll, ErrorKind::OutOfRange}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileFilter,
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"NumberPattern", kSelectFile, "1, 5", kAll},
         FilterCase{"ThreeFields", kSelectFile, "1, \"*\", 2", kAll},
         FilterCase{"ListZero", kRemoveFile, "0, \"*\"", kAll, ErrorKind::OutOfRange}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST_F(InterpreterFixture, AgeCountsMidnightsNotHours) {
   File("late.tmp", LocalTime(2026, 6, 15, 23, 59));
@@ -164,8 +164,7 @@ TEST_F(InterpreterFixture, GetFileIntoASubfolderKeepsTheFolderPartSoDeleteNamesT
   EXPECT_EQ(EntriesOf(List(1)), (Entries{"sub/a.tmp", "sub/b.tmp"}));
 }
 
-struct FormCase {
-  const char* name;
+struct FormCase : quilltest::NamedRow {
   const char* arguments;
   std::optional<ErrorKind> error;
 };
@@ -188,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"ListText", "one, \"*.tmp\"", std::nullopt},
                       FormCase{"ListZero", "0, \"*.tmp\"", ErrorKind::OutOfRange},
                       FormCase{"ListNegative", "-3, \"*.tmp\"", ErrorKind::OutOfRange}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST_F(InterpreterFixture, DeleteAppendsFullPathsAndKeepsTheList) {
   Fill(List(2), {"a.tmp", "sub/b.tmp", "missing"});

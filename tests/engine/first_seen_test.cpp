@@ -17,6 +17,7 @@
 #include "platform/file_listing.h"
 #include "platform/packed_record.h"
 #include "support/fault_injection.h"
+#include "support/named_row.h"
 
 namespace quill::testing {
 namespace {
@@ -108,8 +109,7 @@ TEST_F(FirstSeenTest, NewFileIsRecordedAndThenKeepsItsDate) {
   EXPECT_EQ(ReadFile(StorePath()), before);
 }
 
-struct ChangeCase {
-  const char* name;
+struct ChangeCase : quilltest::NamedRow {
   std::function<void(const std::string& path)> change;
   bool lengthChanges;  // the record no longer fits its old place
 };
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                    }, true},
         ChangeCase{"ReadOnly", [](const std::string& p) { chmod(p.c_str(), 0444); }, false},
         ChangeCase{"Modified", [](const std::string& p) { SetModified(p, LocalTime(2026, 2, 2)); }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST_F(FirstSeenTest, PathsCompareWithoutCaseAndOnlyTheFirstRecordCounts) {
   const std::string a = File("a.tmp", "abc");
@@ -192,8 +192,7 @@ TEST_F(FirstSeenTest, OnlyExistingFilesAreLookedUp) {
   }
 }
 
-struct DamageCase {
-  const char* name;
+struct DamageCase : quilltest::NamedRow {
   std::function<std::string(const std::string& good)> damage;
 };
 
@@ -230,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"HalfAPathCount", [](const std::string& g) { return g + "\x05"; }},
         DamageCase{"GarbageCount", [](const std::string& g) { return g + std::string("\xff\xff" "abc", 5); }},
         DamageCase{"GarbageInFront", [](const std::string& g) { return std::string("\xff\x7f", 2) + g; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST_F(FirstSeenTest, IndexFollowsChangesMadeByAnotherUser) {
   const std::string a = File("a.tmp", "123456789");

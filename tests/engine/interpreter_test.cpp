@@ -6,6 +6,7 @@
 #include "engine/instruction_table.h"
 #include "interp_fixture.h"
 #include "platform/errors.h"
+#include "support/named_row.h"
 
 namespace quill::testing {
 namespace {
@@ -19,8 +20,7 @@ Lists Cleared(int list) {
   return l;
 }
 
-struct FrameCase {
-  const char* name;
+struct FrameCase : quilltest::NamedRow {
   std::uint8_t opcode;
   std::string arguments;
   Lists expected;
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"UnassignedIgnored", 10, "1", kStart},
         FrameCase{"OpcodeZeroIgnored", 0, "1", kStart},
         FrameCase{"UnassignedHigh", 200, "1", kStart}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 FolderCode Program(std::initializer_list<std::pair<std::uint8_t, std::string>> lines, bool subfolderFiles = false,
                    bool deleteSubfolders = false) {
@@ -82,8 +82,7 @@ class RecordingProgress : public ProgressDisplay {
   Entries shown;
 };
 
-struct TreeCase {
-  const char* name;
+struct TreeCase : quilltest::NamedRow {
   bool subfolderFiles;
   bool deleteSubfolders;
   Entries expected;  // relative to the folder
@@ -118,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"SubfolderFiles", true, false, {"f.tmp", "A/B/b.tmp", "A/a.tmp", "C/c.tmp"}},
         TreeCase{"DeleteSubfolders", false, true, {"f.tmp", "A/B", "A", "C"}},
         TreeCase{"Both", true, true, {"f.tmp", "A/B/b.tmp", "A/B", "A/a.tmp", "A", "C/c.tmp", "C"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST_F(InterpreterFixture, EveryFolderStartsWithEmptyWorkingLists) {
   WriteFile(folder / "f.tmp", "");

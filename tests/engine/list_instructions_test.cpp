@@ -5,6 +5,7 @@
 #include "engine/instruction_table.h"
 #include "interp_fixture.h"
 #include "platform/errors.h"
+#include "support/named_row.h"
 
 namespace quill::testing {
 namespace {
@@ -31,8 +32,7 @@ Lists With(int list, Entries entries) {
   return l;
 }
 
-struct CombineCase {
-  const char* name;
+struct CombineCase : quilltest::NamedRow {
   std::uint8_t opcode;
   const char* arguments;
   Lists expected;  // kStart when nothing may change
@@ -80,10 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         CombineCase{"SelectItself", kSelectList, "2, 2", kStart},
         CombineCase{"SelectListText", kSelectList, "1, two", kStart},
         CombineCase{"TooManyFields", kListClear, "1,2,3,4,5,6,7,8,9,10,11", kStart, ErrorKind::OutOfRange}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
-struct EditCase {
-  const char* name;
+struct EditCase : quilltest::NamedRow {
   std::uint8_t opcode;
   const char* arguments;
   Entries start;
@@ -141,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"KillRightTooLong", kKillRight, "1, 4", {"readme.txt", "abc", "x.bin", "abcd", "data.bin"},
                  {"readme.txt", "abc", "x", "data"}, ErrorKind::InvalidArgument},
         EditCase{"EditListZero", kAddLeft, "0, \"x\"", {"a"}, {"a"}, ErrorKind::OutOfRange}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 }  // namespace
 }  // namespace quill::testing

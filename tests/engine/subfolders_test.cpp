@@ -12,6 +12,7 @@
 #include "interp_fixture.h"
 #include "platform/errors.h"
 #include "support/fault_injection.h"
+#include "support/named_row.h"
 
 namespace quill::testing {
 namespace {
@@ -151,8 +152,7 @@ TEST(AddMatchingFilesTest, AppendsNamesOfMatchingFilesWithThePatternsFolderPart)
   EXPECT_EQ(list.Count(), 3u);
 }
 
-struct CutCase {
-  const char* name;
+struct CutCase : quilltest::NamedRow {
   std::int16_t n;
   Entries start;
   Entries expected;
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"ShortEntriesBecomeEmpty", 4, {"abc", "abcd", "abcde"}, {"", "", "e"}},
                       CutCase{"Negative", -1, {"a"}, {"a"}, ErrorKind::InvalidArgument},
                       CutCase{"NegativeOnAnEmptyList", -1, {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 }  // namespace
 }  // namespace quill::testing

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "support/named_row.h"
 
 namespace quill {
 namespace {
@@ -19,8 +20,7 @@ WorkingList Filled(bool sorted, const Entries& entries) {
   return list;
 }
 
-struct SortedCase {
-  const char* name;
+struct SortedCase : quilltest::NamedRow {
   Entries appended;
   Entries expected;
 };
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         SortedCase{"EqualsKeepArrival", {"X", "a", "x", "A"}, {"a", "A", "X", "x"}},
         SortedCase{"PrefixFirst", {"ab", "a", "abc"}, {"a", "ab", "abc"}},
         SortedCase{"BytesAboveAscii", {"\xE3\x81\x82", "z", "Z"}, {"z", "Z", "\xE3\x81\x82"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST(WorkingListTest, SortedAppendsAfterAReadMergeWithEarlierEntriesFirst) {
   WorkingList list(true);

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/ole_date.h"
 #include "support/fault_injection.h"
+#include "support/named_row.h"
 #include "support/temp_dir.h"
 
 namespace quill {
@@ -44,8 +45,7 @@ class ListingFixture : public ::testing::Test {
   TempDir dir;
 };
 
-struct ListCase {
-  const char* name;
+struct ListCase : quilltest::NamedRow {
   const char* pattern;  // appended to the folder and "/"
   ListingFilter filter;
   Names expected;
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"ExactMissing", "missing.tmp", kEverything, {}},
         ListCase{"MissingFolder", "nowhere/*.tmp", kEverything, {}},
         ListCase{"FileUsedAsFolder", "a.tmp/*", kEverything, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST_F(ListingFixture, ReadsTheFolderOnceWithoutStatingEntries) {
   FaultInjectingFileSystem counting;
@@ -167,8 +167,7 @@ TEST(Listing, SearchDirectoryMarksMountPoints) {
   EXPECT_TRUE(seen);
 }
 
-struct MatchCase {
-  const char* name;
+struct MatchCase : quilltest::NamedRow {
   const char* text;
   const char* pattern;
   bool matches;
@@ -200,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"StarBacktracksOverMultiByte", "\xE3\x81\x82x.t", "*?.t", true},
                       MatchCase{"TwoStars", "report-2026-final.doc", "*2026*.doc", true},
                       MatchCase{"NoWildcardsExact", "Readme", "readme", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST(NameOrder, IgnoresAsciiCaseAndStaysStrict) {
   struct Row {

@@ -1,4 +1,5 @@
 #include "platform/ole_date.h"
+#include "support/named_row.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,7 @@
 namespace quill {
 namespace {
 
-struct KnownDate {
-  const char* name;
+struct KnownDate : quilltest::NamedRow {
   LocalDateTime local;
   double ole;
 };
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KnownDate{"TwoDaysBeforeEpochInTheEvening", {1899, 12, 28, 18, 0, 0}, -2.75},
                       KnownDate{"FirstDayOfYear100", {100, 1, 1, 0, 0, 0}, -657434.0},
                       KnownDate{"LastDayOfYear9999", {9999, 12, 31, 0, 0, 0}, 2958465.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST(OleDayNumber, CountsMidnightsOnBothSidesOfTheEpoch) {
   struct Row {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/errors.h"
+#include "support/named_row.h"
 
 namespace quill {
 namespace {
@@ -15,8 +16,7 @@ std::string Bytes(std::initializer_list<int> values) {
   return out;
 }
 
-struct EncodingCase {
-  const char* name;
+struct EncodingCase : quilltest::NamedRow {
   std::function<void(PackedWriter&)> write;
   std::string expected;
 };
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Bytes({1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 'x', 0, 0})},
         EncodingCase{"FieldsBackToBack", [](PackedWriter& w) { w.Byte(5); w.Int16(1); w.String("z"); },
                      Bytes({5, 1, 0, 1, 0, 'z'})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 // One record of every field type, as the readers meet it.
 std::string SampleRecord() {
@@ -108,8 +108,7 @@ TEST(PackedReader, EveryTruncationRaisesReadErrorAtTheFailingField) {
   }
 }
 
-struct DamagedCase {
-  const char* name;
+struct DamagedCase : quilltest::NamedRow {
   std::string bytes;
   std::function<void(PackedReader&)> read;
 };
@@ -141,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"NegativeCount", Bytes({1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}),
                     [](PackedReader& r) { r.ByteArray(); }},
         DamagedCase{"TwoDimensions", Bytes({2, 0, 0, 0, 0, 0, 0, 0, 0, 0}), [](PackedReader& r) { r.ByteArray(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST(PackedWriter, RefusesATextLongerThan65535BytesAndAppendsNothing) {
   PackedWriter w;

@@ -8,14 +8,14 @@
 #include "platform/ole_date.h"
 #include "quillrun/run_log.h"
 #include "support/expected_bytes.h"
+#include "support/named_row.h"
 #include "support/temp_dir.h"
 
 namespace quill::testing {
 namespace {
 
 
-struct LogBytesCase {
-  const char* name;
+struct LogBytesCase : quilltest::NamedRow {
   std::function<void(RunLog&)> write;
   std::string expected;
 };
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_THROW(l.Write(tooLong), QuillError);
                      },
                      ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST(RunLogOpen, FailsWithThePlatformTextWhenTheFolderIsMissing) {
   TempDir dir;

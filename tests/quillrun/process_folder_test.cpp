@@ -8,6 +8,7 @@
 #include "folder_stage_fixture.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "support/named_row.h"
 
 namespace quill::testing {
 namespace {
@@ -15,8 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-struct FolderLevelCase {
-  const char* name;
+struct FolderLevelCase : quilltest::NamedRow {
   bool createFolder;
   bool storeRecord;
   const char* listedSuffix;  // appended to the folder path as Code.lst lists it
@@ -51,10 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "FOLDER f 1 処理は正常終了しました 0/0/0/0"},
         FolderLevelCase{"TrailingSlashIsTheSameFolder", true, true, "/", 0,
                         "FOLDER f 1 処理は正常終了しました 0/0/0/0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
-struct ProtectionCase {
-  const char* name;
+struct ProtectionCase : quilltest::NamedRow {
   std::int16_t ignoreUser, ignoreSystem;
   std::vector<std::string> expected;
 };
@@ -110,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"FILE f/.hidden.tmp 1 削除しました", "FILE f/a.tmp 1 削除しました",
                         "FILE f/keep.tmp 1 削除しました", "FILE f/setup.exe 1 削除しました",
                         "FOLDER f 1 フォルダレベルは正常終了しました 4/4/0/0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST_F(FolderStageTest, EmptiedSubfoldersGoDeepestFirstAndAFolderWithAHiddenFileStays) {
   const std::string f = Work("f");

@@ -14,6 +14,7 @@
 #include "quillrun/run_driver.h"
 #include "run_test_support.h"
 #include "settings/settings_store.h"
+#include "support/named_row.h"
 #include "support/scripted_interaction.h"
 #include "support/temp_dir.h"
 
@@ -117,8 +118,7 @@ TEST_F(RunTest, ALogThatCannotBeOpenedIsReportedAndEndsTheProgram) {
   EXPECT_EQ(ui_.texts(), std::vector<std::string>{ErrorText(ENOENT)});
 }
 
-struct LogWriteCase {
-  const char* name;
+struct LogWriteCase : quilltest::NamedRow {
   int failingWrite;  // counted from 1: the start marker is the first
   bool ends;         // EndProgram before any folder is read
   std::string logBytes;
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     Writes, LogWriteFailure,
     ::testing::Values(LogWriteCase{"StartMarker", 1, true, ""},
                       LogWriteCase{"ClosingRecord", 2, false, "\x07"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST_F(RunTest, AStoreThatFailsDuringTheStartIsReportedAndEndsTheProgram) {
   // A database whose settings table is not the store's: it opens, then every read fails.
@@ -163,8 +163,7 @@ TEST_F(RunTest, AStoreThatFailsDuringTheStartIsReportedAndEndsTheProgram) {
   EXPECT_FALSE(Exists(LogPath()));
 }
 
-struct CountdownCase {
-  const char* name;
+struct CountdownCase : quilltest::NamedRow {
   std::int32_t seconds;
   int clickWait, button;     // the wait (from 1) on which a button is clicked
   std::uint32_t wakeEveryMs;  // events wake the wait this early; 0: never
@@ -203,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountdownCase{"EarlyWakeUpsKeepTheSecond", 3, 0, 0, 400, {k3, k2, k1}, 9, false},
                       CountdownCase{"WaitStopStartsAtOnce", 3, 2, 1, 0, {k3, k2}, 2, false},
                       CountdownCase{"ProcessStopEndsTheProgram", 3, 1, 2, 0, {k3}, 1, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 TEST_F(RunTest, ProcessStopDuringTheWaitWritesNoLog) {
   Seconds("3");
@@ -234,8 +233,7 @@ TEST_F(RunTest, NoWaitTimeMeansNoCountdown) {
   EXPECT_EQ(window_.placedAt, std::make_pair(4.0, 6.0));
 }
 
-struct PlacementCase {
-  const char* name;
+struct PlacementCase : quilltest::NamedRow {
   const char* left;  // nullptr: absent
   const char* wait;
   double expectedLeft;
@@ -264,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"FractionalWaitIsNoWholeNumber", "0", "2.5", 0, 0},
                       PlacementCase{"NegativeClampsToZero", "-5", "-3", 0, 0},
                       PlacementCase{"TooLargeClamps", "150", "999", 100, 120}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 }  // namespace
 }  // namespace quill::testing

@@ -19,6 +19,7 @@
 #include "platform/file_system.h"
 #include "reliability_support.h"
 #include "stage_harness.h"
+#include "support/named_row.h"
 #include "support/temp_dir.h"
 
 namespace quill::reliability {
@@ -49,8 +50,7 @@ class LateArrival : public FileSystem {
   bool asFolder_;
 };
 
-struct LateCase {
-  const char* name;
+struct LateCase : quilltest::NamedRow {
   bool asFolder;
   std::vector<std::string> folders;  // below the configured folder, each with one x.tmp
   // The subfolder records expected, in order: relative path and status.
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         LateCase{"FileInASubfolder", false, {"a"}, {{"a", kStatusError}}},
         // The nested folder stays, so its parent is not empty when its turn comes.
         LateCase{"FolderInANestedSubfolder", true, {"a", "a/b"}, {{"a/b", kStatusError}, {"a", kStatusNotDone}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 // The same under a real race: a thread keeps dropping files into random
 // subfolders while the stage empties and removes them.
