@@ -56,7 +56,7 @@ std::string CodeScratchPath(const std::string& programDirectory) {
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
-  return AsciiLower(WithTrailingSlash(a)) == AsciiLower(WithTrailingSlash(b));
+  return WithTrailingSlash(a) == WithTrailingSlash(b);
 }
 
 std::vector<std::string> ReadFolderList(const std::string& programDirectory) {

@@ -17,8 +17,9 @@ constexpr std::uint8_t kKindKept = 6;
 std::string CodeFilePath(const std::string& programDirectory);     // .../Code.lst
 std::string CodeScratchPath(const std::string& programDirectory);  // .../Code.tmp
 
-// Folder paths compared as the lookups do: lower-cased, with a trailing "/"
-// appended to both sides where missing.
+// Folder identity as the lookups and rewrites see it: exact bytes, with a
+// trailing "/" appended to both sides where missing. Letter case counts:
+// /x/Work and /x/work are two folders on a Linux file system.
 bool SameFolder(const std::string& a, const std::string& b);
 
 // Paths of the kind-5 records in file order (empty for none). A missing file

@@ -153,22 +153,26 @@ TEST_F(CodeFileTest, ReadersSkipKeptEntriesAndStrayBytes) {
   Store(Entry(5, a) + Entry(6, kept) + "\x09" + Entry(5, b) + "\x00\x07");
   EXPECT_EQ(ReadFolderList(dir.path()), (std::vector<std::string>{"/home/u/Temp", "/srv/Work/"}));
   EXPECT_EQ(ReadFolderCode(dir.path(), "/home/u/Temp"), a);
-  EXPECT_EQ(ReadFolderCode(dir.path(), "/srv/work"), b);
+  EXPECT_EQ(ReadFolderCode(dir.path(), "/srv/Work"), b);
   EXPECT_EQ(KindOf([&] { ReadFolderCode(dir.path(), "/kept/entry"); }), ErrorKind::InvalidArgument);
 }
 
 TEST_F(CodeFileTest, FindFolderCodeGivesTheOneBasedBodyOffset) {
   const std::string first = Entry(5, a), second = Entry(6, kept) + "\x09" + Entry(5, b);
-  Store(first + second + Entry(5, Record("/HOME/U/TEMP/")));
+  const std::string third = Entry(5, Record("/home/u/Temp/"));
+  Store(first + second + third + Entry(5, Record("/HOME/U/TEMP")));
   const auto bPosition = static_cast<std::int32_t>(first.size() + second.size() - Entry(5, b).size() + 2);
+  const auto upperPosition = static_cast<std::int32_t>(first.size() + second.size() + third.size() + 2);
   struct Case {
     const char* name;
     std::string folder;
     std::int32_t position;
   } cases[] = {
       {"exact", "/home/u/Temp", 2},
-      {"lower case with slash, first match wins", "/home/u/temp/", 2},
-      {"record ends in a slash", "/srv/work", bPosition},
+      {"with slash, first match wins", "/home/u/Temp/", 2},
+      {"record ends in a slash", "/srv/Work", bPosition},
+      {"other letter case is another folder", "/HOME/U/TEMP/", upperPosition},
+      {"letter case of no record", "/home/u/temp", 0},
       {"kind 6 never matches", "/kept/entry", 0},
       {"prefix is no match", "/home/u", 0},
       {"none", "/elsewhere", 0},
@@ -195,13 +199,14 @@ TEST_F(CodeFileTest, DamagedFilesRaiseReadError) {
   }
 }
 
-TEST(SameFolderTest, CaseAndOneTrailingSlashIgnored) {
+TEST(SameFolderTest, OneTrailingSlashIgnoredLetterCaseKept) {
   struct Case {
     const char* name;
     std::string a, b;
     bool same;
   } cases[] = {
-      {"case", "/Home/X", "/home/x/", true},
+      {"trailing slash", "/home/x", "/home/x/", true},
+      {"letter case", "/Home/X", "/home/x/", false},
       {"root and empty", "/", "", true},
       {"two slashes differ", "/a//", "/a", false},
       {"non-ASCII case kept", "/tmp/\xc3\x84", "/tmp/\xc3\xa4", false},
@@ -228,7 +233,7 @@ TEST_F(CodeFileTest, TooLongTextIsRefusedAndNothingIsWritten) {
 }
 
 TEST_F(CodeFileTest, SaveKeepsKeptEntryDropsStrayByteAndPutsTheRecordLast) {
-  Store(Entry(5, a) + Entry(6, kept) + "\x09" + Entry(5, b) + Entry(5, Record("/HOME/U/TEMP/")));
+  Store(Entry(5, a) + Entry(6, kept) + "\x09" + Entry(5, b) + Entry(5, Record("/home/u/Temp/")));
   FolderCode replaced = a;
   replaced.opcodes = {0, 11};
   replaced.arguments = {"", "1"};
@@ -238,9 +243,26 @@ TEST_F(CodeFileTest, SaveKeepsKeptEntryDropsStrayByteAndPutsTheRecordLast) {
 }
 
 TEST_F(CodeFileTest, RemoveDropsEveryRecordOfTheFolder) {
-  Store(Entry(5, a) + Entry(5, b) + Entry(6, Record("/home/u/temp")) + Entry(5, Record("/home/u/temp/")));
-  RemoveFolderCode(dir.path(), "/HOME/U/TEMP");
-  EXPECT_EQ(ReadFile(Lst()), Entry(5, b) + Entry(6, Record("/home/u/temp")));
+  Store(Entry(5, a) + Entry(5, b) + Entry(6, Record("/home/u/Temp")) + Entry(5, Record("/home/u/Temp/")));
+  RemoveFolderCode(dir.path(), "/home/u/Temp/");
+  EXPECT_EQ(ReadFile(Lst()), Entry(5, b) + Entry(6, Record("/home/u/Temp")));
+}
+
+// /x/Work and /x/work are two folders: each is found, saved and removed as
+// itself, and the other's record survives.
+TEST_F(CodeFileTest, FoldersDifferingOnlyInLetterCaseStaySeparate) {
+  const FolderCode upper = Record("/x/Work", {0, 32}, {"", "1"});
+  const FolderCode lower = Record("/x/work", {0, 11}, {"", "2"});
+  Store(Entry(5, upper) + Entry(5, lower));
+  EXPECT_EQ(ReadFolderCode(dir.path(), "/x/work"), lower);
+  EXPECT_EQ(ReadFolderCode(dir.path(), "/x/Work/"), upper);
+
+  FolderCode saved = lower;
+  saved.arguments = {"", "3"};
+  SaveFolderCode(dir.path(), saved);
+  EXPECT_EQ(ReadFile(Lst()), Entry(5, upper) + Entry(5, saved));
+  RemoveFolderCode(dir.path(), "/x/Work");
+  EXPECT_EQ(ReadFile(Lst()), Entry(5, saved));
 }
 
 TEST_F(CodeFileTest, RewriteOfTheOldFormConvertsFoldersAndCopiesKeptEntries) {

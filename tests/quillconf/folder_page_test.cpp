@@ -151,9 +151,12 @@ class FolderPageTest : public QObject {
                     Entry(kKindFolder, Folder(folder / "Dir", {{kDelete, "2"}})));
     QVERIFY(e.Open());
     QCOMPARE(e.List("lstFolder")->count(), 2);
-    // Either row loads the first matching record of the file.
-    e.List("lstFolder")->setCurrentRow(1);
-    QCOMPARE(Joined(e.Rows("lstCode")), QString("Delete 1"));
+    // Each row loads its own folder's record.
+    for (int row = 0; row < 2; ++row) {
+      e.List("lstFolder")->setCurrentRow(row);
+      const bool lower = RowBytes(e.List("lstFolder")->currentItem()) == folder / "dir";
+      QCOMPARE(Joined(e.Rows("lstCode")), QString(lower ? "Delete 1" : "Delete 2"));
+    }
   }
 
   void addFolder_data() {
@@ -203,8 +206,8 @@ class FolderPageTest : public QObject {
     added.updated = NowDate();
     QCOMPARE(e.CodeFile(), before + Entry(kKindFolder, added));
     QCOMPARE(e.List("lstFolder")->count(), 3);
-    // Shown by the lookup, which finds the first record in any case of letters.
-    QCOMPARE(e.List("lstCode")->count(), pick == "old" ? 1 : 0);
+    // The new folder's own, empty record is shown, even beside one in other letter case.
+    QCOMPARE(e.List("lstCode")->count(), 0);
     for (int i = 0; i < 4; ++i) QVERIFY(!e.Option(i)->isChecked());
     QVERIFY(e.Button("comDel")->isEnabled());
   }
@@ -305,12 +308,13 @@ class FolderPageTest : public QObject {
                     Entry(kKindFolder, Folder(folders / "a", {{kDelete, "1"}})) +
                     Entry(kKindFolder, Folder(folders / "b")));
     QVERIFY(e.Open());
-    // Rows a, B, b, c: removing "B" drops every record of b in any case.
+    // Rows a, B, b, c: removing "B" drops B's record alone; b in other letter case stays.
     e.List("lstFolder")->setCurrentRow(1);
     e.Click("comDel");
     QVERIFY(e.ui().shown().empty());  // no confirmation
     QCOMPARE(e.CodeFile(), Entry(kKindFolder, Folder(folders / "c")) + kept +
-                               Entry(kKindFolder, Folder(folders / "a", {{kDelete, "1"}})));
+                               Entry(kKindFolder, Folder(folders / "a", {{kDelete, "1"}})) +
+                               Entry(kKindFolder, Folder(folders / "b")));
     // The first row of what remains is shown.
     QCOMPARE(e.List("lstFolder")->currentRow(), 0);
     QCOMPARE(Joined(e.Rows("lstCode")), QString("Delete 1"));
