@@ -4,6 +4,7 @@
 #include "gui/program_entry.h"
 #include "gui/qt_interaction.h"
 #include "platform/program_directory.h"
+#include "quillconf/language_help.h"
 #include "quillconf/setup_window.h"
 #include "settings/settings_store.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     quill::AppContext ctx{quill::ProgramDirectory(), *store, ui};
     quill::SetupWindow window(ctx);
     ui.SetParent(&window);
+    quill::LanguageHelp help(&window);
     if (!window.Start()) return 0;
     window.show();
     return app.exec();
