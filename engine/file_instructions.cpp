@@ -5,6 +5,7 @@
 
 #include "engine/first_seen.h"
 #include "engine/pattern_match.h"
+#include "engine/subfolders.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"

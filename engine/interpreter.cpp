@@ -7,6 +7,7 @@
 #include "engine/instruction_cells.h"
 #include "engine/instruction_table.h"
 #include "engine/list_instructions.h"
+#include "engine/subfolders.h"
 #include "platform/program_directory.h"
 #include "platform/errors.h"
 
@@ -79,7 +80,7 @@ void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, Wo
   }
 }
 
-bool RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& result,
+void RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& result,
                 const std::string& folder, ProgressDisplay* progress, RunEnvironment& env) {
   result.Clear();
   const bool subfolderFiles = record.subfolderFiles != kFalse;
@@ -101,7 +102,6 @@ bool RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& resu
     }
     if (i > 0 && deleteSubfolders) result.Append(target);
   }
-  return true;
 }
 
 }  // namespace quill

@@ -26,22 +26,15 @@ struct RunEnvironment {
   FirstSeenStore& firstSeen;
 };
 
-bool RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& result,
+// Clears result, then runs the record's program in folder and, by its
+// options, in every subfolder, each on freshly emptied lists. An error raised
+// by an instruction ends the run at once and reaches the caller.
+void RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& result,
                 const std::string& folder, ProgressDisplay* progress, RunEnvironment& env);
 
 // Runs one instruction. Arguments that do not fit the form change nothing;
 // errors (out-of-range, invalid-argument, overflow, platform) are raised.
 void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, WorkingLists& lists,
                         WorkingList& result, const std::string& folder, RunEnvironment& env);
-
-// Every folder below folder at any depth, deepest first ("each folder's
-// subfolders before the folder itself"), as full paths without trailing "/".
-// Never descends into a symbolic link or a mount point.
-std::vector<std::string> ListSubfolders(const std::string& folder);
-
-void AddMatchingFiles(const std::string& folderWithSlash, const std::string& pattern, WorkingList& list);
-
-// Replaces every entry by the entry without its first n characters.
-void CutEntryPrefix(WorkingList& list, std::int16_t n);
 
 }  // namespace quill

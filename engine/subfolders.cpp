@@ -1,3 +1,5 @@
+#include "engine/subfolders.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -7,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/instruction_cells.h"
-#include "engine/interpreter.h"
 #include "platform/program_directory.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"

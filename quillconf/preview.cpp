@@ -10,6 +10,7 @@
 #include "engine/deletion_guard.h"
 #include "engine/first_seen.h"
 #include "engine/interpreter.h"
+#include "engine/subfolders.h"
 #include "platform/interaction.h"
 #include "quillconf/list_rows.h"
 #include "quillconf/setup_window.h"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/subfolders.h"
 #include "interp_fixture.h"
 #include "platform/errors.h"
 #include "support/fault_injection.h"

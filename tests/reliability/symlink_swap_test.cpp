@@ -17,6 +17,7 @@
 
 #include "engine/code_file.h"
 #include "engine/interpreter.h"
+#include "engine/subfolders.h"
 #include "figures.h"
 #include "platform/file_listing.h"
 #include "reliability_support.h"
