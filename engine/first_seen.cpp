@@ -56,10 +56,7 @@ std::string ReadRange(int fd, std::uint64_t offset, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
     ssize_t n = fs().PRead(fd, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowPlatformError(errno);
-    }
+    if (n < 0) ThrowPlatformError(errno);
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
@@ -71,10 +68,7 @@ void WriteRange(int fd, std::uint64_t offset, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = fs().PWrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowPlatformError(errno);
-    }
+    if (n < 0) ThrowPlatformError(errno);
     if (n == 0) ThrowPlatformError(EIO);
     done += static_cast<std::size_t>(n);
   }

@@ -8,6 +8,7 @@
 
 namespace quill {
 
+// The real calls: one body per row of file_system_calls.h.
 int FileSystem::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags | O_CLOEXEC, mode); }
 int FileSystem::OpenAt(int dirfd, const char* name, int flags, mode_t mode) {
   return ::openat(dirfd, name, flags | O_CLOEXEC, mode);
@@ -21,7 +22,12 @@ ssize_t FileSystem::PWrite(int fd, const void* buf, size_t count, off_t offset) 
 off_t FileSystem::LSeek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 int FileSystem::Fsync(int fd) { return ::fsync(fd); }
 int FileSystem::Close(int fd) { return ::close(fd); }
+int FileSystem::Dup(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+int FileSystem::Fcntl(int fd, int command, long arg) { return ::fcntl(fd, command, arg); }
 int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileSystem::RenameAt(int fromDirfd, const char* from, int toDirfd, const char* to, unsigned flags) {
+  return ::renameat2(fromDirfd, from, toDirfd, to, flags);
+}
 int FileSystem::Unlink(const char* path) { return ::unlink(path); }
 int FileSystem::UnlinkAt(int dirfd, const char* name, int flags) { return ::unlinkat(dirfd, name, flags); }
 int FileSystem::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
@@ -29,25 +35,42 @@ int FileSystem::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int FileSystem::FstatAt(int dirfd, const char* name, struct stat* st, int flags) {
   return ::fstatat(dirfd, name, st, flags);
 }
-int FileSystem::Flock(int fd, int operation) {
-  int r;
-  do r = ::flock(fd, operation); while (r < 0 && errno == EINTR);
-  return r;
+int FileSystem::Statx(int dirfd, const char* name, int flags, unsigned mask, struct statx* stx) {
+  return ::statx(dirfd, name, flags, mask, stx);
 }
+int FileSystem::Fstatfs(int fd, struct statfs* st) { return ::fstatfs(fd, st); }
+int FileSystem::Flock(int fd, int operation) { return ::flock(fd, operation); }
 int FileSystem::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int FileSystem::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+int FileSystem::MkdirAt(int dirfd, const char* name, mode_t mode) { return ::mkdirat(dirfd, name, mode); }
 DIR* FileSystem::FdOpenDir(int fd) { return ::fdopendir(fd); }
 struct dirent* FileSystem::ReadDir(DIR* dir) { return ::readdir(dir); }
 int FileSystem::CloseDir(DIR* dir) { return ::closedir(dir); }
 ssize_t FileSystem::ReadLink(const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); }
+ssize_t FileSystem::ReadLinkAt(int dirfd, const char* name, char* buf, size_t size) {
+  return ::readlinkat(dirfd, name, buf, size);
+}
 
-namespace {
-FileSystem g_real;
-FileSystem* g_fs = &g_real;
-}  // namespace
+const char* FsCallName(FsCall call) {
+  switch (call) {
+#define QUILL_FS_CALL(Name, cname, Ret, fail, retry, acts, params, args) \
+  case FsCall::Name:                                                      \
+    return cname;
+#include "platform/file_system_calls.h"
+#undef QUILL_FS_CALL
+  }
+  return "?";
+}
 
-FileSystem& fs() { return *g_fs; }
-void SetFileSystem(FileSystem* f) { g_fs = f ? f : &g_real; }
+// Both are constant-initialised, so fs() works even during static start-up.
+struct SeamHome {
+  static inline FileSystem real;
+  static inline Seam seam{&real};
+};
+
+Seam& fs() { return SeamHome::seam; }
+void SetFileSystem(FileSystem* f) { SeamHome::seam.impl_ = f ? f : &SeamHome::real; }
+FileSystem& CurrentFileSystem() { return *SeamHome::seam.impl_; }
 
 Fd& Fd::operator=(Fd&& other) noexcept {
   if (this != &other) {
@@ -61,7 +84,9 @@ Fd::~Fd() {
 }
 void Fd::Close() {
   int f = Release();
-  if (f >= 0 && fs().Close(f) < 0) ThrowPlatformError(errno);
+  // On Linux an interrupted close has released the descriptor, and the files
+  // that must be safe were fsynced before: EINTR is not a failure here.
+  if (f >= 0 && fs().Close(f) < 0 && errno != EINTR) ThrowPlatformError(errno);
 }
 
 Fd OpenOrThrow(const std::string& path, int flags, mode_t mode) {
@@ -75,10 +100,7 @@ std::string ReadAll(int fd) {
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = fs().Read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowPlatformError(errno);
-    }
+    if (n < 0) ThrowPlatformError(errno);
     if (n == 0) break;
     out.append(buffer, static_cast<size_t>(n));
   }
@@ -108,10 +130,7 @@ void WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = fs().Write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowPlatformError(errno);
-    }
+    if (n < 0) ThrowPlatformError(errno);
     if (n == 0) ThrowPlatformError(EIO);
     done += static_cast<std::size_t>(n);
   }

@@ -1,54 +1,82 @@
 #pragma once
-// The seam under every file-system call of the system. Each method is the
-// POSIX call of the same name: it returns what POSIX returns and sets errno.
-// Tests install a FileSystem of their own (for instance one that fails the
-// Nth call) with SetFileSystem; production code calls fs() and never libc.
+// The seam under every file-system call of the system. Production code calls
+// fs().Name(...) and never libc. Each call is the POSIX call of the same name:
+// it returns what POSIX returns and sets errno, except that an EINTR is retried
+// inside the seam wherever a retry is right (file_system_calls.h says where).
+// Tests install a FileSystem of their own (for instance one that fails the Nth
+// call) with SetFileSystem; its methods are the single, unretried calls.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <string>
 
 namespace quill {
 
+// The columns of file_system_calls.h.
+inline constexpr bool kRetry = true;
+inline constexpr bool kOnce = false;
+inline constexpr bool kActs = true;
+inline constexpr bool kNoEffect = false;
+
 enum class FsCall {
-  Open, OpenAt, Read, Write, PRead, PWrite, LSeek, Fsync, Close, Rename, Unlink, UnlinkAt,
-  Lstat, Fstat, FstatAt, Flock, Ftruncate, Mkdir, FdOpenDir, ReadDir, CloseDir, ReadLink,
+#define QUILL_FS_CALL(Name, cname, Ret, fail, retry, acts, params, args) Name,
+#include "platform/file_system_calls.h"
+#undef QUILL_FS_CALL
 };
 
+// Every call of the seam, in the order of the list.
+inline constexpr FsCall kFsCalls[] = {
+#define QUILL_FS_CALL(Name, cname, Ret, fail, retry, acts, params, args) FsCall::Name,
+#include "platform/file_system_calls.h"
+#undef QUILL_FS_CALL
+};
+
+// The C library's name of the call ("open", "renameat2", ...).
+const char* FsCallName(FsCall call);
+
+// One virtual method per call, each doing the call once. The real file
+// system is this class itself; a test double overrides what it needs.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  virtual int Open(const char* path, int flags, mode_t mode = 0);
-  virtual int OpenAt(int dirfd, const char* name, int flags, mode_t mode = 0);
-  virtual ssize_t Read(int fd, void* buf, size_t count);
-  virtual ssize_t Write(int fd, const void* buf, size_t count);
-  virtual ssize_t PRead(int fd, void* buf, size_t count, off_t offset);
-  virtual ssize_t PWrite(int fd, const void* buf, size_t count, off_t offset);
-  virtual off_t LSeek(int fd, off_t offset, int whence);
-  virtual int Fsync(int fd);
-  virtual int Close(int fd);
-  virtual int Rename(const char* from, const char* to);
-  virtual int Unlink(const char* path);
-  virtual int UnlinkAt(int dirfd, const char* name, int flags);
-  virtual int Lstat(const char* path, struct stat* st);
-  virtual int Fstat(int fd, struct stat* st);
-  virtual int FstatAt(int dirfd, const char* name, struct stat* st, int flags);
-  virtual int Flock(int fd, int operation);
-  virtual int Ftruncate(int fd, off_t length);
-  virtual int Mkdir(const char* path, mode_t mode);
-  // The DIR takes over fd (closed by CloseDir).
-  virtual DIR* FdOpenDir(int fd);
-  // nullptr at the end (errno unchanged) or on failure (errno set).
-  virtual struct dirent* ReadDir(DIR* dir);
-  virtual int CloseDir(DIR* dir);
-  virtual ssize_t ReadLink(const char* path, char* buf, size_t size);
+#define QUILL_FS_CALL(Name, cname, Ret, fail, retry, acts, params, args) virtual Ret Name params;
+#include "platform/file_system_calls.h"
+#undef QUILL_FS_CALL
 };
 
-FileSystem& fs();
+// What fs() returns: the calls of the installed FileSystem, with EINTR
+// retried where the list says so.
+class Seam {
+ public:
+#define QUILL_FS_DEFAULT(value) = value
+#define QUILL_FS_CALL(Name, cname, Ret, fail, retry, acts, params, args) \
+  Ret Name params {                                                       \
+    Ret result;                                                           \
+    do result = impl_->Name args;                                         \
+    while (retry && result == (fail) && errno == EINTR);                  \
+    return result;                                                        \
+  }
+#include "platform/file_system_calls.h"
+#undef QUILL_FS_CALL
+#undef QUILL_FS_DEFAULT
+
+ private:
+  friend void SetFileSystem(FileSystem* fileSystem);
+  friend FileSystem& CurrentFileSystem();
+  friend struct SeamHome;
+  constexpr explicit Seam(FileSystem* impl) : impl_(impl) {}
+  FileSystem* impl_;
+};
+
+Seam& fs();
 // nullptr restores the real file system.
 void SetFileSystem(FileSystem* fileSystem);
+// The FileSystem that fs() calls now (to restore it later).
+FileSystem& CurrentFileSystem();
 
 // An open descriptor, closed through the seam when it goes out of scope.
 class Fd {
@@ -63,7 +91,8 @@ class Fd {
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
   int Release() { int f = fd_; fd_ = -1; return f; }
-  // Closes now and raises the platform error when close fails.
+  // Closes now and raises the platform error when close fails (an EINTR has
+  // still closed it and is no failure).
   void Close();
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -71,6 +72,19 @@ TEST_F(ReplaceFile, EachFailingCallLeavesTheOldFileOrRaises) {
       },
       ENOSPC);
   EXPECT_GT(runs, 5);  // open, write, fsync, close, rename, the folder's fsync at least
+}
+
+// A signal arriving during any call of the save must not fail it.
+TEST_F(ReplaceFile, AnInterruptedCallAnywhereStillSaves) {
+  testing::FailEachCallInTurn(
+      [&] { Prepare(); }, [&] { Replace(); },
+      [&](const FailedCallRun& run) {
+        SCOPED_TRACE("call " + std::to_string(run.n) + " (" + FsCallName(run.call) + ") is interrupted");
+        EXPECT_FALSE(run.raised) << std::strerror(run.errnum);
+        EXPECT_EQ(testing::ReadFile(target), "new contents");
+        EXPECT_FALSE(testing::Exists(scratch));
+      },
+      EINTR);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 namespace quill::testing {
 
-const char* FsCallName(FsCall call);
+using quill::FsCallName;
 
 class FaultInjectingFileSystem : public FileSystem {
  public:
@@ -29,6 +29,8 @@ class FaultInjectingFileSystem : public FileSystem {
 
   // Lets every write and pwrite that does not fail write at most this many
   // bytes (0: no limit), as a full disk or a signal may cut a write short.
+  // An armed EINTR is retried by fs() like a real one, so it shows in the
+  // counts as two calls.
   void LimitWrites(std::size_t bytes) { writeLimit_ = bytes; }
 
   // Forgets the armed faults, the counts and the write limit.
@@ -42,28 +44,9 @@ class FaultInjectingFileSystem : public FileSystem {
   // The calls that were made to fail, in order.
   const std::vector<FsCall>& failed() const { return failed_; }
 
-  int Open(const char* path, int flags, mode_t mode = 0) override;
-  int OpenAt(int dirfd, const char* name, int flags, mode_t mode = 0) override;
-  ssize_t Read(int fd, void* buf, size_t count) override;
-  ssize_t Write(int fd, const void* buf, size_t count) override;
-  ssize_t PRead(int fd, void* buf, size_t count, off_t offset) override;
-  ssize_t PWrite(int fd, const void* buf, size_t count, off_t offset) override;
-  off_t LSeek(int fd, off_t offset, int whence) override;
-  int Fsync(int fd) override;
-  int Close(int fd) override;
-  int Rename(const char* from, const char* to) override;
-  int Unlink(const char* path) override;
-  int UnlinkAt(int dirfd, const char* name, int flags) override;
-  int Lstat(const char* path, struct stat* st) override;
-  int Fstat(int fd, struct stat* st) override;
-  int FstatAt(int dirfd, const char* name, struct stat* st, int flags) override;
-  int Flock(int fd, int operation) override;
-  int Ftruncate(int fd, off_t length) override;
-  int Mkdir(const char* path, mode_t mode) override;
-  DIR* FdOpenDir(int fd) override;
-  struct dirent* ReadDir(DIR* dir) override;
-  int CloseDir(DIR* dir) override;
-  ssize_t ReadLink(const char* path, char* buf, size_t size) override;
+#define QUILL_FS_CALL(Name, cname, Ret, fail, retry, acts, params, args) Ret Name params override;
+#include "platform/file_system_calls.h"
+#undef QUILL_FS_CALL
 
  private:
   struct Fault {
@@ -76,7 +59,7 @@ class FaultInjectingFileSystem : public FileSystem {
   // Records the call; returns the errno it must fail with, or 0 to forward it.
   int Enter(FsCall kind);
 
-  std::size_t Limited(std::size_t count) const { return writeLimit_ && count > writeLimit_ ? writeLimit_ : count; }
+  std::size_t Cut(std::size_t count) const { return writeLimit_ && count > writeLimit_ ? writeLimit_ : count; }
 
   std::vector<Fault> faults_;
   std::size_t writeLimit_ = 0;
@@ -102,7 +85,7 @@ void FailEachCallInTurn(const std::function<void()>& setup, const std::function<
 // Installs a file system for the scope and restores the previous one after.
 class ScopedFileSystem {
  public:
-  explicit ScopedFileSystem(FileSystem& fileSystem) : previous_(&fs()) { SetFileSystem(&fileSystem); }
+  explicit ScopedFileSystem(FileSystem& fileSystem) : previous_(&CurrentFileSystem()) { SetFileSystem(&fileSystem); }
   ~ScopedFileSystem() { SetFileSystem(previous_); }
   ScopedFileSystem(const ScopedFileSystem&) = delete;
   ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
