@@ -4,6 +4,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "gui/translation.h"
+
 namespace quill::gui {
 namespace {
 
@@ -31,7 +33,7 @@ std::string QtInteraction::InputBox(const std::string& prompt, const std::string
 }
 
 std::string QtInteraction::PickFolder() {
-  return FolderFromDialog(QFileDialog::getExistingDirectory(parent_, QStringLiteral("フォルダを選択してください")));
+  return FolderFromDialog(QFileDialog::getExistingDirectory(parent_, Tr("フォルダを選択してください")));
 }
 
 std::string FolderFromDialog(const QString& chosen) {

@@ -3,6 +3,7 @@
 
 #include "gui/program_entry.h"
 #include "gui/qt_interaction.h"
+#include "gui/translation.h"
 #include "platform/program_directory.h"
 #include "quillconf/language_help.h"
 #include "quillconf/setup_window.h"
@@ -10,13 +11,15 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const quill::gui::Translations language(quill::gui::ChooseLanguageFromEnvironment(), QStringLiteral("quillconf"));
   return quill::gui::RunUntilEnd([&]() -> int {
-    quill::gui::QtInteraction ui(QStringLiteral("Setup Quillsweep"));
+    quill::gui::QtInteraction dialogs(quill::gui::Tr("Setup Quillsweep"));
+    quill::gui::TranslatingInteraction ui(dialogs);
     std::unique_ptr<quill::SettingsStore> store = quill::gui::OpenStoreOrReport(ui);
     if (!store) return 1;
     quill::AppContext ctx{quill::ProgramDirectory(), *store, ui};
     quill::SetupWindow window(ctx);
-    ui.SetParent(&window);
+    dialogs.SetParent(&window);
     quill::LanguageHelp help(&window);
     if (!window.Start()) return 0;
     window.show();

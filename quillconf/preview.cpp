@@ -11,6 +11,7 @@
 #include "engine/first_seen.h"
 #include "engine/interpreter.h"
 #include "engine/subfolders.h"
+#include "gui/translation.h"
 #include "platform/interaction.h"
 #include "quillconf/list_rows.h"
 #include "quillconf/setup_window.h"
@@ -90,7 +91,7 @@ void SetupWindow::Preview() {
 }
 
 void SetupWindow::CountRows() {
-  ctx_.ui.ShowMessage(std::to_string(lstFiles_->count()) + "個のファイルが列挙されています。");
+  ctx_.ui.ShowMessage(FromWidgetText(gui::Tr("%1個のファイルが列挙されています。").arg(lstFiles_->count())));
 }
 
 }  // namespace quill

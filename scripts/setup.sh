@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config qt6-base-dev libsqlite3-dev libgtest-dev libgmock-dev
+packages=(g++ cmake make pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libsqlite3-dev libgtest-dev libgmock-dev
           libbenchmark-dev fonts-ipafont-gothic desktop-file-utils e2fsprogs sqlite3
           clang libclang-rt-14-dev)
 missing=()
