@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/errors.h"
 #include "platform/file_listing.h"
@@ -45,6 +49,76 @@ std::string ReadCodeFile(const std::string& programDirectory) {
   return ReadFileCreatingIt(CodeFilePath(programDirectory));
 }
 
+std::int64_t Nanoseconds(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// What tells one state of Code.lst from another without reading it: every
+// writer renames a new file in (new inode) or appends (new size).
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::int64_t size = -1;
+  std::int64_t mtimeNs = 0;
+  std::int64_t ctimeNs = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// One parse of Code.lst: its kind-5 records in file order, the first record
+// of each folder, and the error of a damaged tail that stopped the walk.
+struct CodeFileSnapshot {
+  std::string programDirectory;
+  FileIdentity identity;
+  std::vector<std::pair<std::int32_t, FolderCode>> folders;  // 1-based body position, record
+  std::unordered_map<std::string, std::size_t> firstOf;      // path with its slash -> index in folders
+  std::exception_ptr damage;
+};
+
+// The last parse, so that a run's look-up of every folder costs one fstat
+// instead of a read of the whole file from its start.
+std::mutex lastSnapshotMutex;
+std::shared_ptr<const CodeFileSnapshot> lastSnapshot;
+
+std::shared_ptr<const CodeFileSnapshot> CurrentSnapshot(const std::string& programDirectory) {
+  Fd fd = OpenCreatingIt(CodeFilePath(programDirectory));
+  struct stat st {};
+  if (fs().Fstat(fd.get(), &st) < 0) ThrowPlatformError(errno);
+  FileIdentity identity{st.st_dev, st.st_ino, static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim),
+                        Nanoseconds(st.st_ctim)};
+  {
+    std::lock_guard lock(lastSnapshotMutex);
+    if (lastSnapshot && lastSnapshot->identity == identity && lastSnapshot->programDirectory == programDirectory) {
+      auto known = lastSnapshot;
+      fd.Close();
+      return known;
+    }
+  }
+  const std::string bytes = ReadAll(fd.get());
+  fd.Close();
+  // Written to while it was read: good for this call, never taken as the file's state.
+  if (static_cast<std::int64_t>(bytes.size()) != identity.size) identity.size = -1;
+
+  auto snapshot = std::make_shared<CodeFileSnapshot>();
+  snapshot->programDirectory = programDirectory;
+  snapshot->identity = identity;
+  try {
+    WalkCodeFile(bytes, CodeForm::Current, [&](Entry& entry) {
+      if (entry.kind != kKindFolder) return true;
+      snapshot->firstOf.try_emplace(WithTrailingSlash(entry.record.path), snapshot->folders.size());
+      // The body starts right after the kind byte; positions count from 1.
+      snapshot->folders.emplace_back(static_cast<std::int32_t>(entry.kindAt + 2), std::move(entry.record));
+      return true;
+    });
+  } catch (const QuillError& e) {
+    if (e.kind() != ErrorKind::ReadError) throw;
+    // The records before the damage stay readable; whatever reads past it fails as it did.
+    snapshot->damage = std::current_exception();
+  }
+  std::lock_guard lock(lastSnapshotMutex);
+  lastSnapshot = snapshot;
+  return snapshot;
+}
+
 }  // namespace
 
 std::string CodeFilePath(const std::string& programDirectory) {
@@ -60,40 +134,36 @@ bool SameFolder(const std::string& a, const std::string& b) {
 }
 
 std::vector<std::string> ReadFolderList(const std::string& programDirectory) {
-  const std::string bytes = ReadCodeFile(programDirectory);
+  const auto snapshot = CurrentSnapshot(programDirectory);
+  if (snapshot->damage) std::rethrow_exception(snapshot->damage);
   std::vector<std::string> paths;
-  WalkCodeFile(bytes, CodeForm::Current, [&](Entry& entry) {
-    if (entry.kind == kKindFolder) paths.push_back(std::move(entry.record.path));
-    return true;
-  });
+  paths.reserve(snapshot->folders.size());
+  for (const auto& [position, record] : snapshot->folders) paths.push_back(record.path);
   return paths;
 }
 
 namespace {
-// The first kind-5 record of folder, with its 1-based body position.
-std::optional<std::pair<std::int32_t, FolderCode>> FindRecord(const std::string& programDirectory,
-                                                              const std::string& folder) {
-  const std::string bytes = ReadCodeFile(programDirectory);
-  std::optional<std::pair<std::int32_t, FolderCode>> found;
-  WalkCodeFile(bytes, CodeForm::Current, [&](Entry& entry) {
-    if (entry.kind != kKindFolder || !SameFolder(entry.record.path, folder)) return true;
-    // The body starts right after the kind byte; positions count from 1.
-    found.emplace(static_cast<std::int32_t>(entry.kindAt + 2), std::move(entry.record));
-    return false;
-  });
-  return found;
+// The first kind-5 record of folder with its position, or null; a damaged
+// tail raises unless the record lies before it.
+const std::pair<std::int32_t, FolderCode>* FindRecord(const CodeFileSnapshot& snapshot, const std::string& folder) {
+  const auto found = snapshot.firstOf.find(WithTrailingSlash(folder));
+  if (found != snapshot.firstOf.end()) return &snapshot.folders[found->second];
+  if (snapshot.damage) std::rethrow_exception(snapshot.damage);
+  return nullptr;
 }
 }  // namespace
 
 std::int32_t FindFolderCode(const std::string& programDirectory, const std::string& folder) {
-  auto found = FindRecord(programDirectory, folder);
+  const auto snapshot = CurrentSnapshot(programDirectory);
+  const auto* found = FindRecord(*snapshot, folder);
   return found ? found->first : 0;
 }
 
 FolderCode ReadFolderCode(const std::string& programDirectory, const std::string& folder) {
-  auto found = FindRecord(programDirectory, folder);
+  const auto snapshot = CurrentSnapshot(programDirectory);
+  const auto* found = FindRecord(*snapshot, folder);
   if (!found) ThrowInvalidArgument();
-  return std::move(found->second);
+  return found->second;
 }
 
 std::vector<std::string> ListToArray(const std::vector<std::string>& list) { return list; }

@@ -114,13 +114,17 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-std::string ReadFileCreatingIt(const std::string& path) {
+Fd OpenCreatingIt(const std::string& path) {
   // Read-only first, so a write-protected file can still be read; create it
   // only when it is missing.
   int raw = fs().Open(path.c_str(), O_RDONLY);
   if (raw < 0 && errno == ENOENT) raw = fs().Open(path.c_str(), O_RDWR | O_CREAT, 0644);
   if (raw < 0) ThrowPlatformError(errno);
-  Fd fd(raw);
+  return Fd(raw);
+}
+
+std::string ReadFileCreatingIt(const std::string& path) {
+  Fd fd = OpenCreatingIt(path);
   std::string bytes = ReadAll(fd.get());
   fd.Close();
   return bytes;

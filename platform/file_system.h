@@ -107,6 +107,9 @@ void WriteAll(int fd, const std::string& bytes);    // loops over short writes
 // Opens path for reading and writing, creating it empty when missing, and
 // returns its whole content: the "open creates a missing file" of the formats.
 std::string ReadFileCreatingIt(const std::string& path);
+// The descriptor that ReadFileCreatingIt reads from, for readers that look at
+// the file (fstat) before deciding to read it.
+Fd OpenCreatingIt(const std::string& path);
 
 // Replaces path by bytes atomically: writes scratchPath completely, fsyncs it,
 // renames it over path, fsyncs the directory. A failure before the rename

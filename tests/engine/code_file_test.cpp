@@ -180,6 +180,32 @@ TEST_F(CodeFileTest, FindFolderCodeGivesTheOneBasedBodyOffset) {
   for (const Case& c : cases) EXPECT_EQ(FindFolderCode(dir.path(), c.folder), c.position) << c.name;
 }
 
+// A run looks up every folder: the file is read once, and again only after
+// it changed, by an append or by a rewrite.
+TEST_F(CodeFileTest, LookUpsShareOneReadUntilTheFileChanges) {
+  Store(Entry(5, a) + Entry(6, kept) + Entry(5, b));
+  testing::FaultInjectingFileSystem counting;
+  testing::ScopedFileSystem use(counting);
+  ASSERT_EQ(ReadFolderList(dir.path()).size(), 2u);
+  const int reads = counting.Count(FsCall::Read);
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(ReadFolderCode(dir.path(), a.path), a);
+  const auto bPosition = static_cast<std::int32_t>(Entry(5, a).size() + Entry(6, kept).size() + 2);
+  EXPECT_EQ(FindFolderCode(dir.path(), "/srv/Work"), bPosition);
+  EXPECT_EQ(KindOf([&] { ReadFolderCode(dir.path(), "/elsewhere"); }), ErrorKind::InvalidArgument);
+  EXPECT_EQ(counting.Count(FsCall::Read), reads);
+
+  const FolderCode c = Record("/c");
+  AppendFolderCode(dir.path(), c);
+  EXPECT_EQ(ReadFolderCode(dir.path(), "/c/"), c);
+  FolderCode changed = a;
+  changed.opcodes = {0, 11};
+  changed.arguments = {"", "1"};
+  SaveFolderCode(dir.path(), changed);
+  EXPECT_EQ(ReadFolderCode(dir.path(), a.path), changed);
+  EXPECT_EQ(ReadFolderList(dir.path()), (std::vector<std::string>{"/srv/Work/", "/c", a.path}));
+}
+
 TEST_F(CodeFileTest, DamagedFilesRaiseReadError) {
   const std::string good = Entry(5, a);
   struct Case {
