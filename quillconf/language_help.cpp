@@ -10,6 +10,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "gui/translation.h"
+
 // Outside any namespace, as Qt's macro requires; pulls the guide out of the static library.
 static void InitGuideResource() { Q_INIT_RESOURCE(language_help); }
 
@@ -63,7 +65,7 @@ QDialog* LanguageHelp::Open() {
     window_ = new QDialog(owner);
     window_->setObjectName(QStringLiteral("languageHelp"));
     window_->setAttribute(Qt::WA_DeleteOnClose);
-    window_->setWindowTitle(QCoreApplication::translate("LanguageHelp", "コードの書き方"));
+    window_->setWindowTitle(gui::Tr("コードの書き方"));
     auto* text = new QTextBrowser(window_);
     text->setObjectName(QStringLiteral("languageHelpText"));
     text->setAccessibleName(window_->windowTitle());

@@ -9,6 +9,10 @@
         <translation>Custom Quillsweep</translation>
     </message>
     <message>
+        <source>コードの書き方</source>
+        <translation>Instruction language</translation>
+    </message>
+    <message>
         <source>フォルダ設定</source>
         <translation>Folders</translation>
     </message>
