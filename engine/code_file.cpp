@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
+#include "platform/program_file.h"
 #include "platform/program_directory.h"
 
 namespace quill {
@@ -46,7 +47,7 @@ void WalkCodeFile(std::string_view bytes, CodeForm form, Visit visit) {
 }
 
 std::string ReadCodeFile(const std::string& programDirectory) {
-  return ReadFileCreatingIt(CodeFilePath(programDirectory));
+  return ReadProgramFile(CodeFilePath(programDirectory), WhenMissing::Create);
 }
 
 std::int64_t Nanoseconds(const struct timespec& t) {
@@ -80,7 +81,7 @@ std::mutex lastSnapshotMutex;
 std::shared_ptr<const CodeFileSnapshot> lastSnapshot;
 
 std::shared_ptr<const CodeFileSnapshot> CurrentSnapshot(const std::string& programDirectory) {
-  Fd fd = OpenCreatingIt(CodeFilePath(programDirectory));
+  Fd fd = OpenProgramFile(CodeFilePath(programDirectory), O_RDONLY, WhenMissing::Create);
   struct stat st {};
   if (fs().Fstat(fd.get(), &st) < 0) ThrowPlatformError(errno);
   FileIdentity identity{st.st_dev, st.st_ino, static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim),
@@ -173,7 +174,7 @@ void AppendFolderCode(const std::string& programDirectory, const FolderCode& rec
   out.Byte(kKindFolder);
   EncodeFolderCode(out, record, form);  // a refused text raises here, before the file is touched
 
-  Fd fd = OpenOrThrow(CodeFilePath(programDirectory), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  Fd fd = OpenProgramFile(CodeFilePath(programDirectory), O_WRONLY | O_APPEND, WhenMissing::Create);
   struct stat st {};
   if (fs().Fstat(fd.get(), &st) < 0) ThrowPlatformError(errno);
   try {

@@ -11,6 +11,7 @@
 #include "platform/program_directory.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/program_file.h"
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
 #include "platform/packed_record.h"
@@ -179,7 +180,7 @@ double FirstSeenStore::FirstSeenDate(const std::string& path) {
   // could be older than a record that another process writes meanwhile.
   ExistingFileFacts(path);
 
-  Fd fd = OpenOrThrow(path_, O_RDWR | O_CREAT, 0644);
+  Fd fd = OpenProgramFile(path_, O_RDWR, WhenMissing::Create);
   // The lock lasts until the descriptor is closed, so the whole look-up-and-update is one step.
   if (fs().Flock(fd.get(), LOCK_EX) < 0) ThrowPlatformError(errno);
   const FileFacts facts = ExistingFileFacts(path);

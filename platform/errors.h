@@ -15,6 +15,7 @@ enum class ErrorKind {
   Platform,         // a failed system call; the text is strerror's
   TextTooLong,      // a String of more than 65,535 bytes
   Settings,         // the settings store cannot be opened or used
+  NotRegularFile,   // a link, folder or FIFO in place of a file of the program directory
 };
 
 class QuillError : public std::runtime_error {

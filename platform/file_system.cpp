@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/program_file.h"
 
 namespace quill {
 
@@ -114,22 +115,6 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-Fd OpenCreatingIt(const std::string& path) {
-  // Read-only first, so a write-protected file can still be read; create it
-  // only when it is missing.
-  int raw = fs().Open(path.c_str(), O_RDONLY);
-  if (raw < 0 && errno == ENOENT) raw = fs().Open(path.c_str(), O_RDWR | O_CREAT, 0644);
-  if (raw < 0) ThrowPlatformError(errno);
-  return Fd(raw);
-}
-
-std::string ReadFileCreatingIt(const std::string& path) {
-  Fd fd = OpenCreatingIt(path);
-  std::string bytes = ReadAll(fd.get());
-  fd.Close();
-  return bytes;
-}
-
 void WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -144,7 +129,7 @@ void ReplaceFileAtomically(const std::string& path, const std::string& scratchPa
                            const std::string& bytes) {
   fs().Unlink(scratchPath.c_str());  // a leftover of an earlier failure; absence is fine
   try {
-    Fd tmp = OpenOrThrow(scratchPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Fd tmp = OpenProgramFile(scratchPath, O_WRONLY | O_TRUNC, WhenMissing::Create);
     WriteAll(tmp.get(), bytes);
     if (fs().Fsync(tmp.get()) < 0) ThrowPlatformError(errno);
     tmp.Close();

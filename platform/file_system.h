@@ -104,15 +104,10 @@ Fd OpenOrThrow(const std::string& path, int flags, mode_t mode = 0644);
 std::string ReadAll(int fd);                        // from the current position
 std::string ReadWholeFile(const std::string& path);  // raises when missing
 void WriteAll(int fd, const std::string& bytes);    // loops over short writes
-// Opens path for reading and writing, creating it empty when missing, and
-// returns its whole content: the "open creates a missing file" of the formats.
-std::string ReadFileCreatingIt(const std::string& path);
-// The descriptor that ReadFileCreatingIt reads from, for readers that look at
-// the file (fstat) before deciding to read it.
-Fd OpenCreatingIt(const std::string& path);
 
 // Replaces path by bytes atomically: writes scratchPath completely, fsyncs it,
-// renames it over path, fsyncs the directory. A failure before the rename
+// renames it over path, fsyncs the directory. The scratch file is opened as a
+// file of the program directory (never through a link). A failure before the rename
 // leaves path as it was, removes the scratch file and raises the platform
 // error; a failure after it (the directory's fsync) raises too, with path
 // already new. A leftover scratch file from an earlier failure is replaced.

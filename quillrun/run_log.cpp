@@ -4,14 +4,14 @@
 
 #include "platform/errors.h"
 #include "platform/program_directory.h"
+#include "platform/program_file.h"
 
 namespace quill {
 
 RunLog RunLog::Open(const std::string& programDirectory, double now) {
   std::string path = JoinPath(programDirectory, LogFileName(now));
-  int fd = fs().Open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowPlatformError(errno);
-  return RunLog(std::move(path), Fd(fd));
+  Fd fd = OpenProgramFile(path, O_WRONLY | O_APPEND, WhenMissing::Create);
+  return RunLog(std::move(path), std::move(fd));
 }
 
 template <typename Record>

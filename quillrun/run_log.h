@@ -10,8 +10,9 @@ namespace quill {
 
 class RunLog {
  public:
-  // Opens program directory + "/" + LogFileName(now) with O_WRONLY | O_CREAT |
-  // O_APPEND. Raises the platform error when it cannot be opened.
+  // Opens program directory + "/" + LogFileName(now) for appending as a file
+  // of the program directory (created when missing, never through a link or
+  // blocking). Raises the platform error, or NotRegularFile, when it cannot.
   static RunLog Open(const std::string& programDirectory, double now);
 
   const std::string& path() const { return path_; }

@@ -1,9 +1,12 @@
 #include "settings/migration.h"
 
+#include <fcntl.h>
+
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/interaction.h"
 #include "platform/program_directory.h"
+#include "platform/program_file.h"
 #include "settings/platform_helpers.h"
 #include "settings/settings_store.h"
 #include "settings/stored_version.h"
@@ -71,9 +74,27 @@ void Rewrite130Texts(AppContext& ctx) {
 }
 
 void OfferToDeleteDelList(AppContext& ctx) {
-  const std::string path = JoinPath(ctx.programDirectory, "DelList.txt");
-  if (ListMatching(path, ListingFilter{}).empty()) return;
-  if (ctx.ui.AskYesNo(kDelListQuestion)) DeleteOrReport(ctx, path);
+  // The listing finds the log in any letter case (dellist.TXT): what it found
+  // is what is deleted. Only a regular file is the old log; anything else in
+  // its place is named and left alone.
+  ListingFilter anyEntry;
+  anyEntry.directories = true;
+  std::vector<std::string> found;
+  for (const auto& name : ListMatching(JoinPath(ctx.programDirectory, "DelList.txt"), anyEntry)) {
+    const std::string path = JoinPath(ctx.programDirectory, name);
+    try {
+      OpenProgramFile(path, O_RDONLY, WhenMissing::Fail);
+    } catch (const QuillError& e) {
+      if (e.kind() == ErrorKind::NotRegularFile) {
+        ctx.ui.ShowMessage(e.what());
+        continue;
+      }
+      // Unreadable or gone meanwhile: deleting it is still the offer.
+    }
+    found.push_back(path);
+  }
+  if (found.empty() || !ctx.ui.AskYesNo(kDelListQuestion)) return;
+  for (const auto& path : found) DeleteOrReport(ctx, path);
 }
 
 // Returns true when a recycle bin was left out.

@@ -277,7 +277,8 @@ TEST_F(FirstSeenTest, EachLookupLocksTheStoreOnceAndAFailedWriteLeavesItSound) {
     store.FirstSeenDate(a);
   }
   EXPECT_EQ(faulty.Count(FsCall::Flock), 2);
-  EXPECT_EQ(faulty.Count(FsCall::Open), 2);
+  // The first look-up finds no store and creates it with a second open.
+  EXPECT_EQ(faulty.Count(FsCall::Open), 3);
   EXPECT_EQ(faulty.Count(FsCall::Close), 2);
 
   faulty.Reset();

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -85,6 +87,39 @@ TEST_F(ReplaceFile, AnInterruptedCallAnywhereStillSaves) {
         EXPECT_FALSE(testing::Exists(scratch));
       },
       EINTR);
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// Plants a link to a file of someone else's at the scratch path right after
+// the leftover is removed, as a racing process could.
+class LinkAfterUnlink : public FileSystem {
+ public:
+  std::string scratch, victim;
+  int Unlink(const char* path) override {
+    const int r = FileSystem::Unlink(path);
+    if (scratch == path && !victim.empty()) ::symlink(std::exchange(victim, "").c_str(), path);
+    return r;
+  }
+};
+
+TEST_F(ReplaceFile, AScratchLinkThatAppearsIsNeverWrittenThrough) {
+  Prepare();
+  const std::string victim = dir / "victim";
+  testing::WriteFile(victim, "someone else's file");
+  LinkAfterUnlink racing;
+  racing.scratch = scratch;
+  racing.victim = victim;
+  {
+    testing::ScopedFileSystem use(racing);
+    EXPECT_THROW(Replace(), QuillError);
+  }
+  EXPECT_EQ(testing::ReadFile(victim), "someone else's file");
+  EXPECT_EQ(testing::ReadFile(target), "old contents");
 }
 
 }  // namespace

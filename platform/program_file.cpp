@@ -1,0 +1,59 @@
+#include "platform/program_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/errors.h"
+
+namespace quill {
+
+namespace {
+
+// Several processes that create and remove the file in turn could keep the
+// two opens apart forever; a few rounds are enough for honest racers.
+constexpr int kOpenRounds = 8;
+
+[[noreturn]] void ThrowNotRegular(const std::string& path) {
+  throw QuillError(ErrorKind::NotRegularFile, NotRegularFileText(path));
+}
+
+}  // namespace
+
+std::string NotRegularFileText(const std::string& path) {
+  return "「" + path + "」は通常のファイルではないため開けません。" +
+         "リンク、フォルダ、パイプなどを取り除いてから、もう一度実行してください。";
+}
+
+Fd OpenProgramFile(const std::string& path, int access, WhenMissing missing) {
+  const int flags = access | O_NOFOLLOW | O_NONBLOCK;
+  for (int round = 0; round < kOpenRounds; ++round) {
+    int fd = fs().Open(path.c_str(), flags);
+    if (fd < 0 && errno == ENOENT && missing == WhenMissing::Create) {
+      // O_EXCL also refuses a link that appeared meanwhile, dangling or not.
+      fd = fs().Open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
+      if (fd < 0 && errno == EEXIST) continue;  // another creator won: read again
+    }
+    if (fd < 0) {
+      // A link under O_NOFOLLOW, a folder opened for writing, a FIFO without a reader.
+      if (errno == ELOOP || errno == EISDIR || errno == ENXIO) ThrowNotRegular(path);
+      ThrowPlatformError(errno);
+    }
+    Fd opened(fd);
+    struct stat st {};
+    if (fs().Fstat(opened.get(), &st) < 0) ThrowPlatformError(errno);
+    if (!S_ISREG(st.st_mode)) ThrowNotRegular(path);
+    return opened;
+  }
+  ThrowPlatformError(EEXIST);
+}
+
+std::string ReadProgramFile(const std::string& path, WhenMissing missing) {
+  // Read-only, so a write-protected file can still be read.
+  Fd fd = OpenProgramFile(path, O_RDONLY, missing);
+  std::string bytes = ReadAll(fd.get());
+  fd.Close();
+  return bytes;
+}
+
+}  // namespace quill
