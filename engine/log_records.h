@@ -19,6 +19,10 @@ constexpr std::uint8_t kStatusNotDone = 2;
 constexpr std::uint8_t kStatusProtected = 3;
 constexpr std::uint8_t kStatusError = 128;
 
+// The message of a file record (status 1) whose file went to the trash
+// instead of being deleted; readers tell the two apart by it.
+constexpr char kMessageTrashed[] = "ごみ箱に移動しました";
+
 struct RunRecord {
   double startTime = 0;
   std::int32_t filesExamined = 0, bytesExamined = 0, filesDeleted = 0, bytesDeleted = 0;

@@ -8,12 +8,15 @@
 #include "platform/errors.h"
 #include "platform/ole_date.h"
 #include "platform/program_directory.h"
+#include "engine/log_summary.h"
 #include "tools/log_view.h"
+#include "tools/summary_view.h"
 
 namespace quill::logview {
 
 const char* const kUsage =
     "Usage: quillsweep-log [--dir DIR] [--tsv] [DAY | FILE]\n"
+    "       quillsweep-log --summary [--days N] [--dir DIR] [--tsv]\n"
     "Prints a daily log of Quillrun: each run with its start time and totals, each\n"
     "folder with its options, counts and status, each file and subfolder.\n"
     "\n"
@@ -25,11 +28,17 @@ const char* const kUsage =
     "              of the installed programs, which holds this reader too\n"
     "  --tsv       tab-separated rows with a header row, for scripts; \\, tab,\n"
     "              newline and carriage return in texts are written \\\\ \\t \\n \\r\n"
+    "  --summary   one row per day (runs, files examined, deleted, moved to the\n"
+    "              trash, bytes freed, protected, errors) and one per folder,\n"
+    "              from every daily log in DIR; a damaged log is counted up to\n"
+    "              its damage and marked, a file that is no log is named\n"
+    "  --days N    with --summary: only the last N days, today included\n"
     "  --help      this text\n"
     "\n"
     "Control bytes in names are shown as \\xNN. The log is only read, never written.\n"
     "Exit status: 0 read completely; 1 the log is torn or damaged (everything\n"
-    "before the damage is printed); 2 bad arguments, or no such log.\n";
+    "before the damage is printed), or with --summary a log is damaged or is no\n"
+    "log; 2 bad arguments, or no such log.\n";
 
 namespace {
 
@@ -54,6 +63,14 @@ std::optional<LocalDateTime> ParseDay(const std::string& text) {
   return day;
 }
 
+// 1 to 36500 in decimal digits (a hundred years of logs).
+std::optional<int> ParseDays(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const int n = std::stoi(text);
+  if (n < 1 || n > 36500) return std::nullopt;
+  return n;
+}
+
 CommandResult Usage(const std::string& problem) {
   return CommandResult{kExitUsage, "", "quillsweep-log: " + problem + "\n" + kUsage};
 }
@@ -62,7 +79,8 @@ CommandResult Usage(const std::string& problem) {
 
 CommandResult RunLogCommand(const std::vector<std::string>& args,
                             const std::string& programDirectory) {
-  bool tsv = false;
+  bool tsv = false, summary = false;
+  std::optional<int> days;
   std::optional<std::string> dir, target;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -70,6 +88,19 @@ CommandResult RunLogCommand(const std::vector<std::string>& args,
     if (!optionsEnded && a == "--help") return CommandResult{kExitFine, kUsage, ""};
     if (!optionsEnded && a == "--tsv") {
       tsv = true;
+    } else if (!optionsEnded && a == "--summary") {
+      summary = true;
+    } else if (!optionsEnded && (a == "--days" || a.rfind("--days=", 0) == 0)) {
+      std::string value;
+      if (a == "--days") {
+        if (i + 1 >= args.size()) return Usage("--days needs a number of days");
+        value = args[++i];
+      } else {
+        value = a.substr(7);
+      }
+      auto n = ParseDays(value);
+      if (!n) return Usage("--days needs a whole number of days from 1 to 36500, not " + value);
+      days = n;
     } else if (!optionsEnded && a == "--dir") {
       if (i + 1 >= args.size()) return Usage("--dir needs a folder");
       dir = args[++i];
@@ -86,6 +117,24 @@ CommandResult RunLogCommand(const std::vector<std::string>& args,
     }
   }
   if (dir && dir->empty()) return Usage("--dir needs a folder");
+  if (days && !summary) return Usage("--days goes with --summary");
+  if (summary) {
+    if (target) return Usage("--summary reads every log of the folder: give no day or file");
+    const std::string folder = dir ? *dir : programDirectory;
+    if (folder.empty()) return Usage("cannot tell the program directory: name it with --dir");
+    LogSummary s;
+    try {
+      s = SummarizeLogs(folder, days, NowOleDate());
+    } catch (const QuillError& e) {
+      return CommandResult{kExitUsage, "", "quillsweep-log: cannot read the logs in " + folder + ": " + e.what() + "\n"};
+    }
+    CommandResult result;
+    result.out = tsv ? FormatSummaryTsv(s) : FormatSummaryText(folder, days, s);
+    bool damaged = !s.unread.empty();
+    for (const DaySummary& d : s.days) damaged = damaged || d.damage.has_value();
+    result.status = damaged ? kExitDamaged : kExitFine;
+    return result;
+  }
 
   const std::string folder = dir ? *dir : programDirectory;
   const bool byDay = !target || LooksLikeDay(*target);

@@ -105,6 +105,19 @@ TEST_F(QuillrunLog, PrintsEveryRunFolderAndEntryQuillrunLogged) {
   EXPECT_EQ(kinds, expected) << tsv.out;
 }
 
+TEST_F(QuillrunLog, SummaryAddsUpTheRunsOfTheDay) {
+  ASSERT_EQ(Quillrun().status, 0);
+  ASSERT_EQ(Quillrun().status, 0);
+  Ran summary = Reader({"--summary", "--days", "7"});
+  ASSERT_EQ(summary.status, 0) << summary.err << summary.out;
+  const std::string& t = summary.out;
+  // Run 1: a.tmp and sub2/b.tmp deleted (120 bytes), keep.exe protected; run 2:
+  // keep.exe again. The missing folder is an error in each run.
+  EXPECT_TRUE(Has(t, "     2         4        2        0          120          2       2\nTotal ")) << t;
+  EXPECT_TRUE(Has(t, "   2         0        0        0            0          0       2  " + temp / "gone" + "\n")) << t;
+  EXPECT_TRUE(Has(t, "   2         4        2        0          120          2       0  " + work + "\n")) << t;
+}
+
 TEST_F(QuillrunLog, TornTailStillPrintsTheRunsBefore) {
   ASSERT_EQ(Quillrun().status, 0);
   ASSERT_EQ(Quillrun().status, 0);
