@@ -121,7 +121,7 @@ bool SameLength(const std::string& sizeText, std::int64_t length) {
 
 }  // namespace
 
-FirstSeenStore::FirstSeenStore(std::string programDirectory) {
+FirstSeenStore::FirstSeenStore(std::string programDirectory, FirstSeenAccess access) : access_(access) {
   path_ = JoinPath(programDirectory, "SaveDate.lst");
 }
 
@@ -180,9 +180,20 @@ double FirstSeenStore::FirstSeenDate(const std::string& path) {
   // could be older than a record that another process writes meanwhile.
   ExistingFileFacts(path);
 
-  Fd fd = OpenProgramFile(path_, O_RDWR, WhenMissing::Create);
+  const bool readOnly = access_ == FirstSeenAccess::ReadOnly;
+  Fd fd;
+  if (readOnly) {
+    try {
+      fd = OpenProgramFile(path_, O_RDONLY, WhenMissing::Fail);
+    } catch (const QuillError& e) {
+      if (e.errnum() == ENOENT) return NowOleDate();  // no store yet: every file is new
+      throw;
+    }
+  } else {
+    fd = OpenProgramFile(path_, O_RDWR, WhenMissing::Create);
+  }
   // The lock lasts until the descriptor is closed, so the whole look-up-and-update is one step.
-  if (fs().Flock(fd.get(), LOCK_EX) < 0) ThrowPlatformError(errno);
+  if (fs().Flock(fd.get(), readOnly ? LOCK_SH : LOCK_EX) < 0) ThrowPlatformError(errno);
   const FileFacts facts = ExistingFileFacts(path);
   auto currentState = [&] {
     struct stat st {};
@@ -222,6 +233,7 @@ double FirstSeenStore::FirstSeenDate(const std::string& path) {
   }
 
   const double now = NowOleDate();
+  if (readOnly) return now;
   const std::string encoded =
       EncodeRecord({trimmed, std::to_string(facts.length), facts.attributes, facts.modified, now});
   if (old && EncodeRecord(*old).size() == encoded.size()) {

@@ -11,9 +11,14 @@
 
 namespace quill {
 
+// ReadOnly answers as ReadWrite would but never creates, locks for writing or
+// writes the store: a file it does not hold (or holds for other contents)
+// counts as first seen now. For a dry run that must leave everything as it was.
+enum class FirstSeenAccess { ReadWrite, ReadOnly };
+
 class FirstSeenStore {
  public:
-  explicit FirstSeenStore(std::string programDirectory);
+  explicit FirstSeenStore(std::string programDirectory, FirstSeenAccess access = FirstSeenAccess::ReadWrite);
 
   // The date (OLE) from which the file has been seen unchanged; records it
   // when new or changed. InvalidArgument when the file does not exist; a
@@ -36,6 +41,7 @@ class FirstSeenStore {
   void Rebuild(int fd, const FileState& now);
 
   std::string path_;
+  FirstSeenAccess access_;
   std::unordered_map<std::string, std::uint64_t> index_;  // lower-cased path -> first live record
   FileState indexed_;
   bool hasIndex_ = false;

@@ -192,6 +192,33 @@ TEST_F(FirstSeenTest, OnlyExistingFilesAreLookedUp) {
   }
 }
 
+TEST_F(FirstSeenTest, ReadOnlyAnswersAsARunWouldAndLeavesTheStoreAlone) {
+  const std::string kept = File("kept.tmp", "abc");
+  const std::string changed = File("changed.tmp", "abc");
+  const std::string fresh = File("fresh.tmp", "abc");
+  FirstSeenStore readOnly(programDir.path(), FirstSeenAccess::ReadOnly);
+  EXPECT_EQ(readOnly.FirstSeenDate(kept), Now());  // no store at all: every file is new
+  EXPECT_FALSE(Exists(StorePath()));
+
+  Record stale = CurrentRecord(changed, changed, 100.0);
+  stale.sizeText = "4";
+  const std::string before = Encode({CurrentRecord(kept, kept, 200.0), stale});
+  WriteFile(StorePath(), before);
+  Later(3);
+  EXPECT_EQ(readOnly.FirstSeenDate(kept), 200.0);
+  EXPECT_EQ(readOnly.FirstSeenDate(changed), Now());
+  EXPECT_EQ(readOnly.FirstSeenDate(fresh), Now());
+  EXPECT_EQ(ReadFile(StorePath()), before);
+
+  WriteFile(StorePath(), before.substr(0, before.size() - 3));
+  try {
+    readOnly.FirstSeenDate(kept);
+    ADD_FAILURE() << "a damaged store read without an error";
+  } catch (const QuillError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::ReadError);
+  }
+}
+
 struct DamageCase : quilltest::NamedRow {
   std::function<std::string(const std::string& good)> damage;
 };
