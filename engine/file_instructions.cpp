@@ -1,4 +1,6 @@
-#include "engine/file_instructions.h"
+// The instructions that read the target folder: GetFile, the name, date and
+// size filters, and Delete.
+#include "engine/instruction_handlers.h"
 
 #include <functional>
 #include <optional>
@@ -99,37 +101,37 @@ void FilterByPattern(const Cells& c, WorkingLists& lists, bool keepMatches) {
 
 }  // namespace
 
-void GetFile(const Cells& c, WorkingLists& lists, const std::string& folder) {
+void GetFile(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
   if (!c[0].IsList() || c[1].isNumber) return;
   const std::string pattern = QuotedCell(c[1]);
-  AddMatchingFiles(folder, pattern, TouchList(lists, c[0].number));
+  AddMatchingFiles(scope.folder, pattern, TouchList(lists, c[0].number));
 }
 
-void SelectFile(const Cells& c, WorkingLists& lists) { FilterByPattern(c, lists, true); }
-void RemoveFile(const Cells& c, WorkingLists& lists) { FilterByPattern(c, lists, false); }
+void SelectFile(const Cells& c, WorkingLists& lists, const InstructionScope&) { FilterByPattern(c, lists, true); }
+void RemoveFile(const Cells& c, WorkingLists& lists, const InstructionScope&) { FilterByPattern(c, lists, false); }
 
-void SelectDate(const Cells& c, WorkingLists& lists, const std::string& folder) {
-  FilterByMeasure(c, lists, folder, FilterKind::Selecting, ModifiedAge);
+void SelectDate(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
+  FilterByMeasure(c, lists, scope.folder, FilterKind::Selecting, ModifiedAge);
 }
-void RemoveDate(const Cells& c, WorkingLists& lists, const std::string& folder) {
-  FilterByMeasure(c, lists, folder, FilterKind::Removing, ModifiedAge);
+void RemoveDate(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
+  FilterByMeasure(c, lists, scope.folder, FilterKind::Removing, ModifiedAge);
 }
-void SelectDateI(const Cells& c, WorkingLists& lists, const std::string& folder, FirstSeenStore& store) {
-  FilterByMeasure(c, lists, folder, FilterKind::Selecting, FirstSeenAge(store));
+void SelectDateI(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
+  FilterByMeasure(c, lists, scope.folder, FilterKind::Selecting, FirstSeenAge(scope.firstSeen));
 }
-void RemoveDateI(const Cells& c, WorkingLists& lists, const std::string& folder, FirstSeenStore& store) {
-  FilterByMeasure(c, lists, folder, FilterKind::Removing, FirstSeenAge(store));
+void RemoveDateI(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
+  FilterByMeasure(c, lists, scope.folder, FilterKind::Removing, FirstSeenAge(scope.firstSeen));
 }
-void SelectSize(const Cells& c, WorkingLists& lists, const std::string& folder) {
-  FilterByMeasure(c, lists, folder, FilterKind::Selecting, Size);
+void SelectSize(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
+  FilterByMeasure(c, lists, scope.folder, FilterKind::Selecting, Size);
 }
-void RemoveSize(const Cells& c, WorkingLists& lists, const std::string& folder) {
-  FilterByMeasure(c, lists, folder, FilterKind::Removing, Size);
+void RemoveSize(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
+  FilterByMeasure(c, lists, scope.folder, FilterKind::Removing, Size);
 }
 
-void Delete(const Cells& c, WorkingLists& lists, WorkingList& result, const std::string& folder) {
+void Delete(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
   if (!c[0].IsList()) return;
-  for (const std::string& e : TouchList(lists, c[0].number).Entries()) result.Append(folder + e);
+  for (const std::string& e : TouchList(lists, c[0].number).Entries()) scope.result.Append(scope.folder + e);
 }
 
 }  // namespace quill

@@ -1,13 +1,21 @@
 #pragma once
-// The ten argument cells of one instruction and the checks the instructions
-// make on them before they act.
+// The ten argument cells of one instruction, what else its handler may
+// reach, and the checks the instructions make on their cells before they act.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "engine/interpreter.h"
+#include "engine/working_list.h"
 
 namespace quill {
+
+class FirstSeenStore;
+
+// An argument text holds at most this many fields.
+inline constexpr std::size_t kCellCount = 10;
+// A list number: any number up to this (below 1 fails only when the list is touched).
+inline constexpr std::int32_t kLastList = static_cast<std::int32_t>(std::tuple_size_v<WorkingLists>);
 
 struct Cell {
   bool isNumber = false;
@@ -15,17 +23,23 @@ struct Cell {
   std::string text;  // when not a number
 
   bool IsEmpty() const { return !isNumber && text.empty(); }
-  // A list number: any number up to 5 (below 1 fails only when the list is touched).
-  bool IsList() const { return isNumber && number <= 5; }
+  bool IsList() const { return isNumber && number <= kLastList; }
   // A bound of the date and size filters: a number or left empty.
   bool IsBound() const { return isNumber || text.empty(); }
 };
 
 struct Cells {
-  std::array<Cell, 10> cell;
+  std::array<Cell, kCellCount> cell;
   int fields = 0;  // commas + 1
 
   const Cell& operator[](int k) const { return cell[static_cast<std::size_t>(k)]; }
+};
+
+// What an instruction reaches beyond its cells and the working lists.
+struct InstructionScope {
+  const std::string& folder;  // the target folder, ending in "/"
+  WorkingList& result;        // Delete's full paths
+  FirstSeenStore& firstSeen;  // SelectDateI and RemoveDateI
 };
 
 // Splits an argument text into cells. Raises OutOfRange beyond ten fields and

@@ -1,42 +1,39 @@
 #include "engine/instruction_table.h"
 
+#include "engine/instruction_handlers.h"
 #include "platform/file_listing.h"
 
 namespace quill {
 
-const std::array<InstructionInfo, 25> kInstructionTable{{
-    {kGetFile, "GetFile", 2, 2},
-    {kSelectFile, "SelectFile", 2, 2},
-    {kRemoveFile, "RemoveFile", 2, 2},
-    {kSelectDate, "SelectDate", 2, 3},
-    {kRemoveDate, "RemoveDate", 2, 3},
-    {kSelectDateI, "SelectDateI", 2, 3},
-    {kRemoveDateI, "RemoveDateI", 2, 3},
-    {kSelectSize, "SelectSize", 2, 3},
-    {kRemoveSize, "RemoveSize", 2, 3},
-    {kListClear, "ListClear", 1, 1},
-    {kListCopy, "ListCopy", 2, 2},
-    {kAndList, "AndList", 3, 3},
-    {kXorList, "XorList", 3, 3},
-    {kAddLeft, "AddLeft", 2, 2},
-    {kKillLeft, "KillLeft", 2, 2},
-    {kAddRight, "AddRight", 2, 2},
-    {kKillRight, "KillRight", 2, 2},
-    {kAddMainName, "AddMainName", 2, 2},
-    {kAddExeName, "AddExeName", 2, 2},
-    {kKillMainName, "KillMainName", 1, 1},
-    {kKillExeName, "KillExeName", 1, 1},
-    {kSelectList, "SelectList", 2, 2},
-    {kRemoveList, "RemoveList", 2, 2},
-    {kDelete, "Delete", 1, 1},
-    {kComment, "'", 1, 10},
+// The comment is a row like any other: its text is never read.
+void Comment(const Cells&, WorkingLists&, const InstructionScope&) {}
+
+constexpr std::array<InstructionInfo, kInstructionCount> kInstructionTable{{
+#define QUILL_TABLE_ROW(Name, opcode, spelling, minFields, maxFields) {k##Name, spelling, minFields, maxFields, &Name},
+    QUILL_INSTRUCTIONS(QUILL_TABLE_ROW)
+#undef QUILL_TABLE_ROW
 }};
 
-const InstructionInfo* FindInstruction(std::uint8_t opcode) {
-  for (const InstructionInfo& info : kInstructionTable)
-    if (info.opcode == opcode) return &info;
-  return nullptr;
-}
+namespace {
+
+// The row of every byte, nullptr when unassigned. Building it checks the
+// table: a row with opcode 0, a second row for one opcode, or a field count
+// that no argument text can have stops the build.
+constexpr std::array<const InstructionInfo*, 256> kRowOfOpcode = [] {
+  std::array<const InstructionInfo*, 256> rows{};
+  for (const InstructionInfo& info : kInstructionTable) {
+    if (info.opcode == 0) throw "opcode 0 marks an empty slot";
+    if (rows[info.opcode] != nullptr) throw "two rows for one opcode";
+    if (info.minFields < 1 || info.minFields > info.maxFields || info.maxFields > kCellCount)
+      throw "field counts outside 1..kCellCount";
+    rows[info.opcode] = &info;
+  }
+  return rows;
+}();
+
+}  // namespace
+
+const InstructionInfo* FindInstruction(std::uint8_t opcode) { return kRowOfOpcode[opcode]; }
 
 std::string OpcodeName(std::uint8_t opcode) {
   const InstructionInfo* info = FindInstruction(opcode);

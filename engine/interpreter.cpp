@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "engine/code_text.h"
-#include "engine/file_instructions.h"
 #include "engine/instruction_cells.h"
 #include "engine/instruction_table.h"
-#include "engine/list_instructions.h"
 #include "engine/subfolders.h"
 #include "platform/program_directory.h"
 #include "platform/errors.h"
@@ -35,7 +33,7 @@ Cells SplitArguments(const std::string& argumentText) {
 }
 
 WorkingList& TouchList(WorkingLists& lists, std::int32_t n) {
-  if (n < 1 || n > static_cast<std::int32_t>(lists.size())) ThrowOutOfRange();
+  if (n < 1 || n > kLastList) ThrowOutOfRange();
   return lists[static_cast<std::size_t>(n - 1)];
 }
 
@@ -48,36 +46,9 @@ void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, Wo
   // ten fields fails like any other line.
   const Cells c = SplitArguments(argumentText);
   const InstructionInfo* info = FindInstruction(opcode);
-  if (info == nullptr || opcode == kComment) return;
+  if (info == nullptr) return;  // unassigned: does nothing
   if (c.fields < info->minFields || c.fields > info->maxFields) return;
-
-  switch (opcode) {
-    case kGetFile: GetFile(c, lists, f); break;
-    case kSelectFile: SelectFile(c, lists); break;
-    case kRemoveFile: RemoveFile(c, lists); break;
-    case kSelectDate: SelectDate(c, lists, f); break;
-    case kRemoveDate: RemoveDate(c, lists, f); break;
-    case kSelectDateI: SelectDateI(c, lists, f, env.firstSeen); break;
-    case kRemoveDateI: RemoveDateI(c, lists, f, env.firstSeen); break;
-    case kSelectSize: SelectSize(c, lists, f); break;
-    case kRemoveSize: RemoveSize(c, lists, f); break;
-    case kListClear: ListClear(c, lists); break;
-    case kListCopy: ListCopy(c, lists); break;
-    case kAndList: AndList(c, lists); break;
-    case kXorList: XorList(c, lists); break;
-    case kAddLeft: AddLeft(c, lists); break;
-    case kKillLeft: KillLeft(c, lists); break;
-    case kAddRight: AddRight(c, lists); break;
-    case kKillRight: KillRight(c, lists); break;
-    case kAddMainName: AddMainName(c, lists); break;
-    case kAddExeName: AddExeName(c, lists); break;
-    case kKillMainName: KillMainName(c, lists); break;
-    case kKillExeName: KillExeName(c, lists); break;
-    case kSelectList: SelectList(c, lists); break;
-    case kRemoveList: RemoveList(c, lists); break;
-    case kDelete: Delete(c, lists, result, f); break;
-    default: break;  // every other opcode in the table has its case above
-  }
+  info->handler(c, lists, InstructionScope{f, result, env.firstSeen});
 }
 
 void RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& result,

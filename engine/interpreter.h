@@ -13,8 +13,6 @@ namespace quill {
 
 class FirstSeenStore;
 
-using WorkingLists = std::array<WorkingList, 5>;  // lists 1..5 at [0]..[4]
-
 // Shows the instruction being run (the deleter's lbFile); the preview has none.
 class ProgressDisplay {
  public:

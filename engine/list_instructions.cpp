@@ -1,4 +1,6 @@
-#include "engine/list_instructions.h"
+// The instructions that work on the working lists alone: clearing, copying,
+// combining and filtering lists, and editing every entry.
+#include "engine/instruction_handlers.h"
 
 #include <functional>
 #include <string>
@@ -67,19 +69,19 @@ void AddText(const Cells& c, WorkingLists& lists,
 
 }  // namespace
 
-void ListClear(const Cells& c, WorkingLists& lists) {
+void ListClear(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   if (!c[0].IsList()) return;
   TouchList(lists, c[0].number).Clear();
 }
 
-void ListCopy(const Cells& c, WorkingLists& lists) {
+void ListCopy(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   if (!DistinctLists(c, 2)) return;
   WorkingList& a = TouchList(lists, c[0].number);
   const WorkingList& b = TouchList(lists, c[1].number);
   for (const std::string& e : b.Entries()) a.Append(e);
 }
 
-void AndList(const Cells& c, WorkingLists& lists) {
+void AndList(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   if (!DistinctLists(c, 3)) return;
   WorkingList& t = TouchList(lists, c[0].number);
   const WorkingList& a = TouchList(lists, c[1].number);
@@ -94,7 +96,7 @@ void AndList(const Cells& c, WorkingLists& lists) {
   }
 }
 
-void XorList(const Cells& c, WorkingLists& lists) {
+void XorList(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   if (!DistinctLists(c, 3)) return;
   WorkingList& t = TouchList(lists, c[0].number);
   const WorkingList& a = TouchList(lists, c[1].number);
@@ -109,7 +111,7 @@ void XorList(const Cells& c, WorkingLists& lists) {
   }
 }
 
-void SelectList(const Cells& c, WorkingLists& lists) {
+void SelectList(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   if (!DistinctLists(c, 2)) return;
   WorkingList& a = TouchList(lists, c[0].number);
   const WorkingList& b = TouchList(lists, c[1].number);
@@ -118,7 +120,7 @@ void SelectList(const Cells& c, WorkingLists& lists) {
   a.RemoveIf([&](const std::string& e) { return !keep.contains(AsciiLower(e)); });
 }
 
-void RemoveList(const Cells& c, WorkingLists& lists) {
+void RemoveList(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   if (!DistinctLists(c, 2)) return;
   WorkingList& a = TouchList(lists, c[0].number);
   const WorkingList& b = TouchList(lists, c[1].number);
@@ -126,16 +128,16 @@ void RemoveList(const Cells& c, WorkingLists& lists) {
   a.RemoveIf([&](const std::string& e) { return drop.contains(AsciiLower(e)); });
 }
 
-void AddLeft(const Cells& c, WorkingLists& lists) {
+void AddLeft(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   AddText(c, lists, [](const std::string& e, const std::string& t) { return t + e; });
 }
-void AddRight(const Cells& c, WorkingLists& lists) {
+void AddRight(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   AddText(c, lists, [](const std::string& e, const std::string& t) { return e + t; });
 }
-void AddMainName(const Cells& c, WorkingLists& lists) {
+void AddMainName(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   AddText(c, lists, [](const std::string& e, const std::string& t) { return t + "." + e; });
 }
-void AddExeName(const Cells& c, WorkingLists& lists) {
+void AddExeName(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   AddText(c, lists, [](const std::string& e, const std::string& t) { return e + "." + t; });
 }
 
@@ -151,7 +153,7 @@ std::size_t CharCount(std::string_view e) {
 
 }  // namespace
 
-void KillLeft(const Cells& c, WorkingLists& lists) {
+void KillLeft(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   if (!c[0].IsList() || !c[1].isNumber) return;
   const std::int64_t n = c[1].number;
   EditEntries(
@@ -163,7 +165,7 @@ void KillLeft(const Cells& c, WorkingLists& lists) {
       true);
 }
 
-void KillRight(const Cells& c, WorkingLists& lists) {
+void KillRight(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   if (!c[0].IsList() || !c[1].isNumber) return;
   const std::int64_t n = c[1].number;
   EditEntries(
@@ -177,7 +179,7 @@ void KillRight(const Cells& c, WorkingLists& lists) {
       true);
 }
 
-void KillMainName(const Cells& c, WorkingLists& lists) {
+void KillMainName(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   if (!c[0].IsList()) return;
   EditEntries(
       TouchList(lists, c[0].number),
@@ -188,7 +190,7 @@ void KillMainName(const Cells& c, WorkingLists& lists) {
       true);
 }
 
-void KillExeName(const Cells& c, WorkingLists& lists) {
+void KillExeName(const Cells& c, WorkingLists& lists, const InstructionScope&) {
   if (!c[0].IsList()) return;
   EditEntries(
       TouchList(lists, c[0].number),

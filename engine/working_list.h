@@ -4,6 +4,7 @@
 // order; equal entries keep their order of arrival). Sorted appends are
 // gathered and merged in on the next access, so building a sorted list of n
 // entries costs n log n, not n squared.
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -38,5 +39,8 @@ class WorkingList {
   mutable std::vector<std::string> entries_;
   mutable std::vector<std::string> pending_;  // sorted appends not yet merged
 };
+
+// The five working lists of a program run: lists 1..5 at [0]..[4].
+using WorkingLists = std::array<WorkingList, 5>;
 
 }  // namespace quill
