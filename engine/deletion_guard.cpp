@@ -4,8 +4,7 @@
 #include "engine/working_list.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
-#include "settings/platform_helpers.h"
-#include "settings/settings_store.h"
+#include "platform/platform_helpers.h"
 
 namespace quill {
 
@@ -13,14 +12,10 @@ const std::array<std::string_view, 10> kBuiltInPatterns{
     "*.vbx", "*.ocx", "*.cpl", "*.vxd", "*.sys", "*.reg", "*.drv", "*.dll", "*.com", "*.exe",
 };
 
-std::vector<std::string> BuildProtectedList(SettingsStore& store, bool includeUser, bool includeSystem,
-                                            WorkingList* rows) {
+std::vector<std::string> BuildProtectedList(const std::vector<std::string>& userNames, bool includeUser,
+                                            bool includeSystem, WorkingList* rows) {
   std::vector<std::string> patterns;
-  // Read anew at every call, so a change made in the editor applies to the next folder.
-  if (includeUser) {
-    if (auto pairs = store.ReadSection("Quillsweep", "NonFilenames"))
-      for (auto& pair : *pairs) patterns.push_back(std::move(pair.first));
-  }
+  if (includeUser) patterns = userNames;
   if (includeSystem) patterns.insert(patterns.end(), kBuiltInPatterns.begin(), kBuiltInPatterns.end());
 
   if (rows) {
@@ -68,12 +63,12 @@ bool ProtectedMatcher::IsProtected(const std::string& path) const {
   return false;
 }
 
-ProtectedList ChooseProtection(SettingsStore& store, std::int16_t ignoreUserProtection,
+ProtectedList ChooseProtection(const std::vector<std::string>& userNames, std::int16_t ignoreUserProtection,
                                std::int16_t ignoreSystemProtection) {
   if ((ignoreUserProtection & ignoreSystemProtection) != 0) return std::nullopt;
-  if (ignoreUserProtection != 0) return BuildProtectedList(store, false, true);
-  if (ignoreSystemProtection != 0) return BuildProtectedList(store, true, false);
-  return BuildProtectedList(store, true, true);
+  if (ignoreUserProtection != 0) return BuildProtectedList(userNames, false, true);
+  if (ignoreSystemProtection != 0) return BuildProtectedList(userNames, true, false);
+  return BuildProtectedList(userNames, true, true);
 }
 
 }  // namespace quill

@@ -1,6 +1,7 @@
 #pragma once
-// The protected names: ten built-in patterns and the user's own (keys of
-// section "NonFilenames"), matched against a file's name part.
+// The protected names: ten built-in patterns and the user's own, which the
+// callers read from the settings store and hand in, matched against a file's
+// name part.
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -13,7 +14,6 @@
 
 namespace quill {
 
-class SettingsStore;
 class WorkingList;
 
 extern const std::array<std::string_view, 10> kBuiltInPatterns;
@@ -21,8 +21,10 @@ extern const std::array<std::string_view, 10> kBuiltInPatterns;
 // nullopt is "the non-list value": nothing is protected.
 using ProtectedList = std::optional<std::vector<std::string>>;
 
-std::vector<std::string> BuildProtectedList(SettingsStore& store, bool includeUser, bool includeSystem,
-                                            WorkingList* rows = nullptr);
+// The user's names (when includeUser) then the built-ins (when includeSystem);
+// with rows, also removes the rows those patterns cover.
+std::vector<std::string> BuildProtectedList(const std::vector<std::string>& userNames, bool includeUser,
+                                            bool includeSystem, WorkingList* rows = nullptr);
 bool IsProtected(const std::string& path, const ProtectedList& patterns);
 
 // One protected pattern parsed once. A malformed one raises InvalidArgument
@@ -49,7 +51,7 @@ class ProtectedMatcher {
   bool active_;
   std::vector<GuardPattern> patterns_;  // lower-cased
 };
-ProtectedList ChooseProtection(SettingsStore& store, std::int16_t ignoreUserProtection,
+ProtectedList ChooseProtection(const std::vector<std::string>& userNames, std::int16_t ignoreUserProtection,
                                std::int16_t ignoreSystemProtection);
 
 }  // namespace quill

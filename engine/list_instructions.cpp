@@ -10,8 +10,8 @@
 
 #include "platform/errors.h"
 #include "platform/file_listing.h"
-#include "settings/platform_helpers.h"
-#include "settings/text_chars.h"
+#include "platform/platform_helpers.h"
+#include "platform/text_chars.h"
 
 namespace quill {
 

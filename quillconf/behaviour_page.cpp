@@ -56,7 +56,7 @@ void SetupWindow::LoadBehaviour() {
     }
   }
   lstSysNon_->clear();
-  for (const std::string& pattern : BuildProtectedList(ctx_.store, false, true)) InsertSorted(lstSysNon_, pattern);
+  for (const std::string& pattern : BuildProtectedList({}, false, true)) InsertSorted(lstSysNon_, pattern);
 }
 
 void SetupWindow::ShowBarValue(int index, int value, bool repaintNow) {

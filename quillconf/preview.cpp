@@ -16,6 +16,7 @@
 #include "quillconf/list_rows.h"
 #include "quillconf/setup_window.h"
 #include "quillconf/wait_cursor.h"
+#include "settings/protected_names.h"
 
 namespace quill {
 
@@ -63,7 +64,7 @@ void SetupWindow::Preview() {
       } else {
         record.path = f;
         RunProgram(record, lstUser_, lstDirFiles_, f, nullptr, env);
-        BuildProtectedList(ctx_.store, !ignoreUser, !ignoreSystem, &lstDirFiles_);
+        BuildProtectedList(ReadProtectedNames(ctx_.store), !ignoreUser, !ignoreSystem, &lstDirFiles_);
       }
       // Added after the guard, so protection never hides a subfolder's removal.
       if (i > 0 && deleteSubfolders) lstDirFiles_.Insert(0, f.substr(1));

@@ -11,10 +11,11 @@
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
 #include "platform/ole_date.h"
+#include "platform/platform_helpers.h"
 #include "platform/safe_tree.h"
 #include "quillrun/run_display.h"
 #include "quillrun/run_log.h"
-#include "settings/platform_helpers.h"
+#include "settings/protected_names.h"
 
 namespace quill {
 namespace {
@@ -72,7 +73,7 @@ class FolderRun {
     RunProgram(code, s_.lists, s_.files, f_, &s_.display, s_.env);
     if (s_.files.Count() == 0) return Finish(kStatusDone, kNothingSelected);
 
-    protection_ = ProtectedMatcher(ChooseProtection(s_.store, code.ignoreUserProtection, code.ignoreSystemProtection));
+    protection_ = ProtectedMatcher(ChooseProtection(ReadProtectedNames(s_.store), code.ignoreUserProtection, code.ignoreSystemProtection));
     SafeTree tree(f_);
     s_.display.ShowPhase(1, "削除中  -");
     const std::size_t count = s_.files.Count();

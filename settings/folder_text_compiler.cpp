@@ -5,7 +5,7 @@
 
 #include "engine/instruction_table.h"
 #include "platform/file_listing.h"
-#include "settings/text_chars.h"
+#include "platform/text_chars.h"
 
 namespace quill {
 

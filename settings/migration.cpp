@@ -5,12 +5,12 @@
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/interaction.h"
+#include "platform/platform_helpers.h"
 #include "platform/program_directory.h"
 #include "platform/program_file.h"
-#include "settings/platform_helpers.h"
+#include "platform/text_chars.h"
 #include "settings/settings_store.h"
 #include "settings/stored_version.h"
-#include "settings/text_chars.h"
 #include "settings/upgrade_files.h"
 
 namespace quill {

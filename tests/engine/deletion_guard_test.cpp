@@ -6,6 +6,7 @@
 
 #include "engine/working_list.h"
 #include "platform/errors.h"
+#include "settings/protected_names.h"
 #include "settings/settings_store.h"
 #include "support/temp_dir.h"
 
@@ -46,7 +47,7 @@ TEST_F(DeletionGuardTest, ListsHoldUserNamesFirstThenBuiltIns) {
   };
   for (const Case& c : cases) {
     SetUserNames(c.user);
-    EXPECT_EQ(BuildProtectedList(store, c.includeUser, c.includeSystem), c.list) << c.name;
+    EXPECT_EQ(BuildProtectedList(ReadProtectedNames(store), c.includeUser, c.includeSystem), c.list) << c.name;
   }
 }
 
@@ -81,18 +82,18 @@ TEST_F(DeletionGuardTest, FlagsChooseWhatProtectsAFile) {
   };
   for (const Case& c : cases) {
     SetUserNames(c.user);
-    const ProtectedList patterns = ChooseProtection(store, c.ignoreUser, c.ignoreSystem);
+    const ProtectedList patterns = ChooseProtection(ReadProtectedNames(store), c.ignoreUser, c.ignoreSystem);
     EXPECT_EQ(IsProtected(c.path, patterns), c.isProtected) << c.name;
     EXPECT_EQ(ProtectedMatcher(patterns).IsProtected(c.path), c.isProtected) << c.name;
   }
-  EXPECT_EQ(ChooseProtection(store, -1, -1), std::nullopt);
+  EXPECT_EQ(ChooseProtection(ReadProtectedNames(store), -1, -1), std::nullopt);
 }
 
 TEST_F(DeletionGuardTest, UserNamesAreReadAnewAtEveryCall) {
   SetUserNames({});
-  EXPECT_FALSE(IsProtected("/t/keep.me", ChooseProtection(store, 0, 0)));
+  EXPECT_FALSE(IsProtected("/t/keep.me", ChooseProtection(ReadProtectedNames(store), 0, 0)));
   SetUserNames({"keep.me"});
-  EXPECT_TRUE(IsProtected("/t/keep.me", ChooseProtection(store, 0, 0)));
+  EXPECT_TRUE(IsProtected("/t/keep.me", ChooseProtection(ReadProtectedNames(store), 0, 0)));
 }
 
 TEST_F(DeletionGuardTest, FilterFormComparesWholeLowerCasedRows) {
@@ -114,7 +115,7 @@ TEST_F(DeletionGuardTest, FilterFormComparesWholeLowerCasedRows) {
     SetUserNames(c.user);
     WorkingList rows;
     for (const std::string& row : c.rows) rows.Append(row);
-    const auto list = BuildProtectedList(store, c.includeUser, c.includeSystem, &rows);
+    const auto list = BuildProtectedList(ReadProtectedNames(store), c.includeUser, c.includeSystem, &rows);
     EXPECT_EQ(rows.Entries(), c.left) << c.name;
     if (!c.includeUser && !c.includeSystem) {
       EXPECT_TRUE(list.empty()) << c.name;
@@ -126,7 +127,7 @@ TEST_F(DeletionGuardTest, FilterFormComparesWholeLowerCasedRows) {
 // for a name that reaches it: one an earlier pattern protects is unaffected.
 TEST_F(DeletionGuardTest, MalformedUserPatternRaisesOnlyWhenReached) {
   SetUserNames({"*.keep", "bad["});
-  const ProtectedList patterns = ChooseProtection(store, 0, 0);
+  const ProtectedList patterns = ChooseProtection(ReadProtectedNames(store), 0, 0);
   const ProtectedMatcher matcher(patterns);
   EXPECT_TRUE(IsProtected("/t/a.keep", patterns));
   EXPECT_TRUE(matcher.IsProtected("/t/a.keep"));
@@ -134,14 +135,14 @@ TEST_F(DeletionGuardTest, MalformedUserPatternRaisesOnlyWhenReached) {
   EXPECT_THROW(matcher.IsProtected("/t/a.txt"), QuillError);
 
   WorkingList empty;
-  EXPECT_NO_THROW(BuildProtectedList(store, true, true, &empty));
+  EXPECT_NO_THROW(BuildProtectedList(ReadProtectedNames(store), true, true, &empty));
   WorkingList covered;
   covered.Append("/t/a.keep");
-  EXPECT_NO_THROW(BuildProtectedList(store, true, true, &covered));
+  EXPECT_NO_THROW(BuildProtectedList(ReadProtectedNames(store), true, true, &covered));
   EXPECT_EQ(covered.Count(), 0u);
   WorkingList reached;
   reached.Append("/t/a.txt");
-  EXPECT_THROW(BuildProtectedList(store, true, true, &reached), QuillError);
+  EXPECT_THROW(BuildProtectedList(ReadProtectedNames(store), true, true, &reached), QuillError);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "settings/platform_helpers.h"
+#include "platform/platform_helpers.h"
 
 #include <cstdlib>
 
