@@ -1,5 +1,8 @@
 #include "quillrun/run_log.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "platform/errors.h"
@@ -19,10 +22,32 @@ void RunLog::WriteEntry(std::uint8_t kind, const Record& record) {
   buffer_.Clear();
   buffer_.Byte(kind);
   Encode(buffer_, record);
-  WriteAll(fd_.get(), buffer_.bytes());
+  Append(buffer_.bytes());
 }
 
-void RunLog::WriteStart() { WriteAll(fd_.get(), std::string(1, static_cast<char>(kLogStart))); }
+void RunLog::Append(const std::string& bytes) {
+  // Another run of the same day may append too: under the lock the length
+  // before this entry is still the end when a failed write is cut back.
+  if (fs().Flock(fd_.get(), LOCK_EX) < 0) ThrowPlatformError(errno);
+  struct stat st {};
+  try {
+    if (fs().Fstat(fd_.get(), &st) < 0) ThrowPlatformError(errno);
+    try {
+      WriteAll(fd_.get(), bytes);
+    } catch (...) {
+      const int saved = errno;
+      fs().Ftruncate(fd_.get(), st.st_size);
+      errno = saved;
+      throw;
+    }
+  } catch (...) {
+    fs().Flock(fd_.get(), LOCK_UN);
+    throw;
+  }
+  fs().Flock(fd_.get(), LOCK_UN);
+}
+
+void RunLog::WriteStart() { Append(std::string(1, static_cast<char>(kLogStart))); }
 void RunLog::Write(const RunRecord& record) { WriteEntry(kLogRun, record); }
 void RunLog::Write(const FolderRecord& record) { WriteEntry(kLogFolder, record); }
 void RunLog::Write(const FileRecord& record) { WriteEntry(kLogFile, record); }

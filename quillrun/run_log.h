@@ -1,6 +1,8 @@
 #pragma once
 // The log of the day, opened once per run for appending. Each entry (kind
-// byte and body) goes out in one write call: fewer system calls per file.
+// byte and body) goes out in one write call: fewer system calls per file. A
+// write that fails or falls short is cut back, so the log holds whole
+// entries only and the next run of the day appends behind readable ones.
 #include <string>
 
 #include "engine/log_records.h"
@@ -29,6 +31,7 @@ class RunLog {
   RunLog(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
   template <typename Record>
   void WriteEntry(std::uint8_t kind, const Record& record);
+  void Append(const std::string& bytes);
 
   std::string path_;
   Fd fd_;

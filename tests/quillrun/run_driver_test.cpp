@@ -8,6 +8,7 @@
 
 #include "engine/code_file.h"
 #include "engine/instruction_table.h"
+#include "engine/log_reader.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/ole_date.h"
@@ -144,6 +145,48 @@ INSTANTIATE_TEST_SUITE_P(
     Writes, LogWriteFailure,
     ::testing::Values(LogWriteCase{"StartMarker", 1, true, ""},
                       LogWriteCase{"ClosingRecord", 2, false, "\x07"}),
+    quilltest::RowName());
+
+// A full disk tears a log write: the log keeps whole entries only, so the
+// reader gets through the whole day, the next run included.
+struct TornWriteCase : quilltest::NamedRow {
+  bool diskStaysFull;  // every write from the torn one on fails
+  std::vector<std::string> firstRun;
+  std::vector<std::string> shown;
+};
+
+class TornLogWrite : public RunTest, public ::testing::WithParamInterface<TornWriteCase> {};
+
+TEST_P(TornLogWrite, IsCutBackToTheEntryBefore) {
+  const auto& c = GetParam();
+  WriteFile(work_ / "a/x.tmp", "12");
+  AppendFolderCode(programDir_.path(), Program(work_ / "a", {{kGetFile, "1, \"*.tmp\""}, {kDelete, "1"}}));
+  {
+    // Writes go out four bytes at a time: the start marker is write 1, the
+    // file record's first four bytes write 2, and write 3 finds the disk full.
+    FaultInjectingFileSystem faults;
+    faults.LimitWrites(4);
+    faults.FailNth(FsCall::Write, 3, ENOSPC, c.diskStaysFull);
+    ScopedFileSystem installed(faults);
+    RunFolders(ctx_, window_);
+  }
+  EXPECT_EQ(ui_.texts(), c.shown);
+  EXPECT_EQ(Log(), c.firstRun);
+
+  RunFolders(ctx_, window_);
+  const ParsedLog day = ReadLogFile(LogPath());
+  EXPECT_FALSE(day.damage) << day.damage->description;
+  EXPECT_EQ(day.entries.size(), c.firstRun.size() + 3);  // START, a's folder, RUN
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DiskFull, TornLogWrite,
+    ::testing::Values(
+        TornWriteCase{{"OnceTheFolderIsBrokenOff"},
+                      false,
+                      {"START", "FOLDER a 128 " + ErrorText(ENOSPC) + " 1/1/0/0", "RUN 1 プログラムレベルは正常終了しました"},
+                      {}},
+        TornWriteCase{{"ForGoodTheRunEndsReported"}, true, {"START"}, {ErrorText(ENOSPC)}}),
     quilltest::RowName());
 
 TEST_F(RunTest, AStoreThatFailsDuringTheStartIsReportedAndEndsTheProgram) {
