@@ -11,8 +11,11 @@
 
 namespace quill {
 
-constexpr std::uint8_t kKindFolder = 5;
-constexpr std::uint8_t kKindKept = 6;
+// The kind byte in front of every record of Code.lst.
+enum CodeRecordKind : std::uint8_t {
+  kKindFolder = 5,
+  kKindKept = 6,
+};
 
 std::string CodeFilePath(const std::string& programDirectory);     // .../Code.lst
 std::string CodeScratchPath(const std::string& programDirectory);  // .../Code.tmp

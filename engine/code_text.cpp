@@ -1,6 +1,7 @@
 #include "engine/code_text.h"
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "engine/instruction_table.h"
@@ -104,7 +105,7 @@ std::optional<int> OpcodeNumber(std::string_view word) {
   } catch (const QuillError&) {
     return -1;
   }
-  return *value < 0 || *value > 255 ? -1 : *value;
+  return *value < 0 || *value > std::numeric_limits<std::uint8_t>::max() ? -1 : *value;
 }
 
 }  // namespace
@@ -114,7 +115,7 @@ std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 std::uint8_t CountCommas(std::string_view text) {
   std::size_t count = 0;
   for (char c : text)
-    if (c == ',' && ++count > 255) ThrowOverflow();
+    if (c == ',' && ++count > std::numeric_limits<std::uint8_t>::max()) ThrowOverflow();
   return static_cast<std::uint8_t>(count);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/instruction_table.h"
 
+#include <limits>
+
 #include "engine/instruction_handlers.h"
 #include "platform/file_listing.h"
 
@@ -19,8 +21,9 @@ namespace {
 // The row of every byte, nullptr when unassigned. Building it checks the
 // table: a row with opcode 0, a second row for one opcode, or a field count
 // that no argument text can have stops the build.
-constexpr std::array<const InstructionInfo*, 256> kRowOfOpcode = [] {
-  std::array<const InstructionInfo*, 256> rows{};
+constexpr std::size_t kOpcodeValues = std::size_t{std::numeric_limits<std::uint8_t>::max()} + 1;
+constexpr std::array<const InstructionInfo*, kOpcodeValues> kRowOfOpcode = [] {
+  std::array<const InstructionInfo*, kOpcodeValues> rows{};
   for (const InstructionInfo& info : kInstructionTable) {
     if (info.opcode == 0) throw "opcode 0 marks an empty slot";
     if (rows[info.opcode] != nullptr) throw "two rows for one opcode";
@@ -45,7 +48,7 @@ std::int16_t OpcodeFromName(std::string_view word) {
   // unassigned opcode (as the editor shows a stored one) reads back as the
   // first unassigned code, which does nothing just the same.
   const std::string lowered = AsciiLower(word);
-  for (int opcode = 1; opcode <= 255; ++opcode) {
+  for (int opcode = 1; opcode < static_cast<int>(kOpcodeValues); ++opcode) {
     const InstructionInfo* info = FindInstruction(static_cast<std::uint8_t>(opcode));
     const std::string_view name = info ? info->name : std::string_view("\0", 1);
     if (AsciiLower(name) == lowered) return static_cast<std::int16_t>(opcode);

@@ -41,14 +41,14 @@ std::string QuotedCell(const Cell& cell) { return QuotedText(cell.text); }
 
 void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, WorkingLists& lists,
                         WorkingList& result, const std::string& folder, RunEnvironment& env) {
-  const std::string f = WithTrailingSlash(folder);
+  const std::string target = WithTrailingSlash(folder);
   // Every instruction splits its arguments first, so a comment of more than
   // ten fields fails like any other line.
   const Cells c = SplitArguments(argumentText);
   const InstructionInfo* info = FindInstruction(opcode);
   if (info == nullptr) return;  // unassigned: does nothing
   if (c.fields < info->minFields || c.fields > info->maxFields) return;
-  info->handler(c, lists, InstructionScope{f, result, env.firstSeen});
+  info->handler(c, lists, InstructionScope{target, result, env.firstSeen});
 }
 
 void RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& result,

@@ -8,16 +8,23 @@
 
 namespace quill {
 
-constexpr std::uint8_t kLogRun = 1;
-constexpr std::uint8_t kLogFolder = 3;
-constexpr std::uint8_t kLogFile = 4;
-constexpr std::uint8_t kLogStart = 7;
-constexpr std::uint8_t kLogSubfolder = 8;
+// The kind byte in front of every record of a log.
+enum LogKind : std::uint8_t {
+  kLogRun = 1,
+  kLogFolder = 3,
+  kLogFile = 4,
+  kLogStart = 7,
+  kLogSubfolder = 8,
+};
 
-constexpr std::uint8_t kStatusDone = 1;
-constexpr std::uint8_t kStatusNotDone = 2;
-constexpr std::uint8_t kStatusProtected = 3;
-constexpr std::uint8_t kStatusError = 128;
+// The status byte of every record; the records keep it as a plain byte, so
+// that a reader shows whatever a log holds.
+enum LogStatus : std::uint8_t {
+  kStatusDone = 1,
+  kStatusNotDone = 2,
+  kStatusProtected = 3,
+  kStatusError = 128,
+};
 
 // The message of a file record (status 1) whose file went to the trash
 // instead of being deleted; readers tell the two apart by it.

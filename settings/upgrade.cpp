@@ -28,6 +28,11 @@ const char kOldLogs[] =
     "エラーになる可能性もあるので削除します。";
 const char kStepBDone[] = "2.00 --> 2.10 完了";
 
+// Versions × 100. Below the oldest one the stored version is taken as damaged.
+constexpr int kOldestUpgradable = 165;
+constexpr int kLastWithFolderTexts = 166;  // programs as texts in section "Folders": step A
+constexpr int kLastWithCodeForm200 = 200;  // Code.lst without IgnoreSystemProtection: step B
+
 // Step A (1.65 -> 2.00): every folder text becomes a record of the 2.00 form.
 void CompileFolderTexts(AppContext& ctx) {
   // Only its absence is passed over: records appended to a Code.lst that
@@ -86,7 +91,7 @@ bool UpgradeSettings(AppContext& ctx) {
   bool converted = false;
   if (stored == 0) {
     ctx.ui.ShowMessage(kWelcome);
-  } else if (!stored || *stored < 165) {
+  } else if (!stored || *stored < kOldestUpgradable) {
     ctx.ui.ShowMessage(kDamaged);
     throw EndProgram{};
   } else if (*stored < kCurrentVersion) {
@@ -96,13 +101,13 @@ bool UpgradeSettings(AppContext& ctx) {
       ctx.ui.ShowMessage(kRefused);
       throw EndProgram{};
     }
-    if (v <= 166) CompileFolderTexts(ctx);
-    if (v <= 200) ConvertCodeFile(ctx);
+    if (v <= kLastWithFolderTexts) CompileFolderTexts(ctx);
+    if (v <= kLastWithCodeForm200) ConvertCodeFile(ctx);
     ctx.ui.ShowMessage("コンパイルは完了しました。いままで Version " + VersionText(v) +
                        " のご利用ありがとうございました。m(_ _)m");
     converted = true;
   }
-  const bool compiled = converted && *stored <= 166;
+  const bool compiled = converted && *stored <= kLastWithFolderTexts;
   ctx.store.InTransaction([&] {
     if (compiled) ctx.store.RemoveSection("Quillsweep", "Folders");
     ctx.store.WriteSetting("Quillsweep", "System", kVersionKey, std::to_string(kCurrentVersion));
