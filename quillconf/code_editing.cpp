@@ -8,13 +8,13 @@
 #include "engine/code_file.h"
 #include "engine/code_text.h"
 #include "platform/interaction.h"
+#include "quillconf/folder_page.h"
 #include "quillconf/list_rows.h"
 #include "quillconf/messages.h"
-#include "quillconf/setup_window.h"
 
 namespace quill {
 
-std::string SetupWindow::CollectCodeText(bool all) const {
+std::string FolderPage::CollectCodeText(bool all) const {
   std::string text;
   for (int row = 0; row < lstCode_->count(); ++row) {
     const QListWidgetItem* item = lstCode_->item(row);
@@ -26,14 +26,14 @@ std::string SetupWindow::CollectCodeText(bool all) const {
   return text;
 }
 
-std::vector<std::string> SetupWindow::CodeRows() const {
+std::vector<std::string> FolderPage::CodeRows() const {
   std::vector<std::string> rows;
   rows.reserve(static_cast<std::size_t>(lstCode_->count()));
   for (int row = 0; row < lstCode_->count(); ++row) rows.push_back(RowBytes(lstCode_, row));
   return rows;
 }
 
-void SetupWindow::ApplySelectionRule() {
+void FolderPage::ApplySelectionRule() {
   if (!HasSelectedFolder()) return;  // the code controls stay off without a folder
   const auto n = lstCode_->selectedItems().size();
   comAddCode_->setEnabled(n < 2);
@@ -45,7 +45,7 @@ void SetupWindow::ApplySelectionRule() {
 
 // Row -1 leaves no current row and nothing selected; any other row gets the
 // focus and the selection stays as it is. The selection rule runs either way.
-void SetupWindow::MakeCodeRowCurrent(int row) {
+void FolderPage::MakeCodeRowCurrent(int row) {
   if (row < 0) {
     // Through the view, so that taking the focus later does not pick a row.
     lstCode_->setCurrentIndex(QModelIndex());
@@ -56,7 +56,7 @@ void SetupWindow::MakeCodeRowCurrent(int row) {
   ApplySelectionRule();
 }
 
-void SetupWindow::InsertRow() {
+void FolderPage::InsertRow() {
   if (!HasSelectedFolder()) return;
   std::string text = Trim(ctx_.ui.InputBox("コードを書いてください。", ""));
   if (text.empty()) return;
@@ -75,7 +75,7 @@ void SetupWindow::InsertRow() {
   comCancel_->setEnabled(true);
 }
 
-void SetupWindow::RewriteRow() {
+void FolderPage::RewriteRow() {
   if (!HasSelectedFolder()) return;
   int current = lstCode_->currentRow();
   std::string before = current >= 0 ? RowBytes(lstCode_, current) : std::string();
@@ -94,7 +94,7 @@ void SetupWindow::RewriteRow() {
   comCancel_->setEnabled(true);
 }
 
-void SetupWindow::RemoveRows() {
+void FolderPage::RemoveRows() {
   if (!HasSelectedFolder()) return;
   const int current = lstCode_->currentRow();
   for (int row = lstCode_->count() - 1; row >= 0; --row) {
@@ -114,11 +114,11 @@ void SetupWindow::RemoveRows() {
   comCancel_->setEnabled(true);
 }
 
-void SetupWindow::CopyRows() {
+void FolderPage::CopyRows() {
   QGuiApplication::clipboard()->setText(ShownText(CollectCodeText(false)));
 }
 
-void SetupWindow::PasteRows() {
+void FolderPage::PasteRows() {
   if (!HasSelectedFolder()) return;
   std::string text;
   for (char c : FromWidgetText(QGuiApplication::clipboard()->text())) {
@@ -135,7 +135,7 @@ void SetupWindow::PasteRows() {
   comSave_->setEnabled(true);
 }
 
-void SetupWindow::RestoreRows() {
+void FolderPage::RestoreRows() {
   if (!HasSelectedFolder()) return;
   if (!ctx_.ui.AskYesNo("コードを『フォルダリストから選択時』に全て戻します。よろしいですか？")) return;
   {
@@ -153,14 +153,15 @@ void SetupWindow::RestoreRows() {
   ctx_.ui.ShowMessage("キャンセルを有効にするために、保存を忘れないようにしてください。");
 }
 
-void SetupWindow::SaveFolder() {
+void FolderPage::SaveFolder() {
   if (!HasSelectedFolder()) return;
   std::vector<std::string> rows = CodeRows();
   std::optional<std::vector<std::string>> lines;
   if (!rows.empty()) lines = std::move(rows);
   try {
-    FolderCode record = CompileProgram(SelectedFolder(), OptionValue(0), OptionValue(1), OptionValue(2),
-                                       OptionValue(3), lines, ctx_.ui);
+    FolderCode record = CompileProgram(SelectedFolder(), OptionValue(FolderOption::SubfolderFiles), OptionValue(FolderOption::DeleteSubfolders),
+                                       OptionValue(FolderOption::IgnoreUserProtection),
+                                       OptionValue(FolderOption::IgnoreSystemProtection), lines, ctx_.ui);
     SaveFolderCode(ctx_.programDirectory, record);
   } catch (const std::exception& e) {
     // Code.lst is as it was; comSave stays on so the user can try again.

@@ -1,25 +1,61 @@
-// The folder list and the four folder options.
+// The folder page: its control table, the folder list and the four folder options.
+#include "quillconf/folder_page.h"
+
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 
 #include "engine/code_file.h"
 #include "engine/code_text.h"
+#include "engine/first_seen.h"
 #include "engine/instruction_table.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/interaction.h"
+#include "quillconf/control_table.h"
 #include "quillconf/list_rows.h"
 #include "quillconf/messages.h"
-#include "quillconf/setup_window.h"
 #include "quillconf/wait_cursor.h"
 
 namespace quill {
 
 namespace {
 
-const char* const kOptionWarnings[4] = {
+using K = ControlKind;
+
+// The page as the layout gives it: places in twips within the page. Rows that
+// take the focus are in tab order.
+using Control = FolderPage::Control;
+
+constexpr ControlRow kRows[] = {
+    {Control::kFoldersHeading, "Label1(0)", K::Label, "設定するフォルダ：", 120, 120},
+    {Control::kSubfolderFilesBox, "chkOption(0)", K::CheckBox, "ｻﾌﾞﾌｫﾙﾀﾞにあるﾌｧｲﾙも対象にする", 1680, 0, 3135, 180},
+    {Control::kDeleteSubfoldersBox, "chkOption(1)", K::CheckBox, "ｻﾌﾞﾌｫﾙﾀﾞ自体を削除する", 4920, 0, 2895, 180},
+    {Control::kIgnoreUserBox, "chkOption(2)", K::CheckBox, "ユーザー設定の拡張子制限解除", 1680, 240, 3135, 180},
+    {Control::kIgnoreSystemBox, "chkOption(3)", K::CheckBox, "システム既定の拡張子制限解除", 4920, 240, 2895, 180},
+    {Control::kFolderList, "lstFolder", K::List, nullptr, 0, 480, 6855, 1230, Face::FixedGothic, 9.75, false,
+     "設定するフォルダ："},
+    {Control::kAddFolder, "comAdd", K::Button, "追加", 6960, 480, 855, 735},
+    {Control::kRemoveFolder, "comDel", K::Button, "削除", 6960, 1320, 855, 385, Face::Window, 0, false},
+    {Control::kCodeHeading, "Label1(9)", K::Label, "プログラムコード：", 120, 1800},
+    {Control::kCopy, "comCopy", K::Button, "ｺﾋﾟｰ", 1560, 1785, 1095, 240},
+    {Control::kPaste, "comPeast", K::Button, "ﾍﾟｰｽﾄ", 2760, 1785, 1095, 240},
+    {Control::kCodeList, "lstCode", K::MultiList, nullptr, 0, 2040, 3855, 1680, Face::Terminal, 13.5, true,
+     "プログラムコード："},
+    {Control::kFilesHeading, "Label1(10)", K::Label, "削除該当ファイル：", 3960, 1800},
+    {Control::kFileList, "lstFiles", K::List, nullptr, 3960, 2040, 3855, 1680, Face::Window, 0, true,
+     "削除該当ファイル："},
+    {Control::kInsertRow, "comAddCode", K::DefaultButton, "追加", 0, 3840, 1335, 375, Face::Window, 0, false},
+    {Control::kRewriteRow, "comRetake", K::Button, "変更", 1440, 3840, 1215, 375, Face::Window, 0, false},
+    {Control::kRemoveRows, "comRemove", K::Button, "削除", 2760, 3840, 855, 375, Face::Window, 0, false},
+    {Control::kSave, "comSave", K::Button, "保存", 3840, 3840, 1215, 375},
+    {Control::kRestore, "comCancel", K::Button, "ｷｬﾝｾﾙ", 5160, 3840, 1095, 375, Face::Window, 0, false},
+    {Control::kPreview, "comView", K::Button, "参照", 6360, 3840, 855, 375},
+    {Control::kCount, "comCount", K::Button, "個数", 7290, 3840, 520, 375},
+};
+
+const char* const kOptionWarnings[kFolderOptionCount] = {
     "全てのサブフォルダのファイルが削除対象になります。サブフォルダにシステムに必要な削除該当ファイルがないか、"
     "必ず確認してください。",
     "全てのサブフォルダ自体が削除対象になります。メインフォルダは削除しません。サブフォルダが削除しても安全な"
@@ -32,17 +68,85 @@ const char* const kOptionWarnings[4] = {
 
 }  // namespace
 
-bool SetupWindow::HasSelectedFolder() const { return lstFolder_->currentRow() >= 0; }
-
-std::string SetupWindow::SelectedFolder() const { return RowBytes(lstFolder_->currentItem()); }
-
-std::int16_t SetupWindow::OptionValue(int index) const {
-  return chkOption_[index]->isChecked() ? kTrue : kFalse;
+FolderPage::FolderPage(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+  controls_ = BuildControls(this, kRows);
+  for (int i = 0; i < kFolderOptionCount; ++i) chkOption_[i] = Built<QCheckBox>(controls_, kSubfolderFilesBox + i);
+  lstFolder_ = Built<QListWidget>(controls_, kFolderList);
+  comAdd_ = Built<QPushButton>(controls_, kAddFolder);
+  comDel_ = Built<QPushButton>(controls_, kRemoveFolder);
+  comCopy_ = Built<QPushButton>(controls_, kCopy);
+  comPeast_ = Built<QPushButton>(controls_, kPaste);
+  lstCode_ = Built<QListWidget>(controls_, kCodeList);
+  lstFiles_ = Built<QListWidget>(controls_, kFileList);
+  comAddCode_ = Built<QPushButton>(controls_, kInsertRow);
+  comRetake_ = Built<QPushButton>(controls_, kRewriteRow);
+  comRemove_ = Built<QPushButton>(controls_, kRemoveRows);
+  comSave_ = Built<QPushButton>(controls_, kSave);
+  comCancel_ = Built<QPushButton>(controls_, kRestore);
+  comView_ = Built<QPushButton>(controls_, kPreview);
+  comCount_ = Built<QPushButton>(controls_, kCount);
+  // Equal row heights keep a list of 100,000 rows quick to fill and draw.
+  lstFiles_->setUniformItemSizes(true);
+  lstFiles_->setLayoutMode(QListView::Batched);
+  Connect();
 }
+
+FolderPage::~FolderPage() = default;
+
+void FolderPage::Connect() {
+  for (int i = 0; i < kFolderOptionCount; ++i) {
+    connect(chkOption_[i], &QCheckBox::toggled, this, [this, i] { OnOptionChanged(static_cast<FolderOption>(i)); });
+  }
+  connect(lstFolder_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0) ShowSelectedFolder();
+  });
+  connect(comAdd_, &QPushButton::clicked, this, &FolderPage::AddFolder);
+  connect(comDel_, &QPushButton::clicked, this, &FolderPage::RemoveFolder);
+  connect(comCopy_, &QPushButton::clicked, this, &FolderPage::CopyRows);
+  connect(comPeast_, &QPushButton::clicked, this, &FolderPage::PasteRows);
+  connect(lstCode_, &QListWidget::itemSelectionChanged, this, &FolderPage::ApplySelectionRule);
+  connect(comAddCode_, &QPushButton::clicked, this, &FolderPage::InsertRow);
+  connect(comRetake_, &QPushButton::clicked, this, &FolderPage::RewriteRow);
+  connect(comRemove_, &QPushButton::clicked, this, &FolderPage::RemoveRows);
+  connect(comSave_, &QPushButton::clicked, this, &FolderPage::SaveFolder);
+  connect(comCancel_, &QPushButton::clicked, this, &FolderPage::RestoreRows);
+  connect(comView_, &QPushButton::clicked, this, &FolderPage::Preview);
+  connect(comCount_, &QPushButton::clicked, this, &FolderPage::CountRows);
+}
+
+std::vector<QWidget*> FolderPage::TabChain() const { return quill::TabChain(controls_); }
+
+void FolderPage::Fill() {
+  std::vector<std::string> folders;
+  try {
+    folders = ReadFolderList(ctx_.programDirectory);
+  } catch (const QuillError& e) {
+    // A damaged code file still opens the editor; the user sees why no folder is listed.
+    ctx_.ui.ShowMessage(std::string("Code.lst を読めませんでした。\r\n\r\n") + e.what());
+  }
+  {
+    QSignalBlocker quiet(lstFolder_);
+    for (const std::string& folder : folders) InsertSorted(lstFolder_, folder);
+  }
+  lstFolder_->setEnabled(true);
+  if (lstFolder_->count() > 0) {
+    lstFolder_->setCurrentRow(0);
+  } else {
+    SetFolderControlsEnabled(false);
+  }
+}
+
+bool FolderPage::Ticked(FolderOption option) const { return Box(option)->isChecked(); }
+
+bool FolderPage::HasSelectedFolder() const { return lstFolder_->currentRow() >= 0; }
+
+std::string FolderPage::SelectedFolder() const { return RowBytes(lstFolder_->currentItem()); }
+
+std::int16_t FolderPage::OptionValue(FolderOption option) const { return Ticked(option) ? kTrue : kFalse; }
 
 // With no folder selected nothing may be saved, previewed or edited for an
 // empty path, so the controls that act on the selected folder are disabled.
-void SetupWindow::SetFolderControlsEnabled(bool enabled) {
+void FolderPage::SetFolderControlsEnabled(bool enabled) {
   // Once a folder is shown, showing another leaves comCopy and comPeast alone.
   if (enabled && folderControlsEnabled_) return;
   folderControlsEnabled_ = enabled;
@@ -58,7 +162,7 @@ void SetupWindow::SetFolderControlsEnabled(bool enabled) {
   }
 }
 
-void SetupWindow::ShowSelectedFolder() {
+void FolderPage::ShowSelectedFolder() {
   SetFolderControlsEnabled(true);
   {
     QSignalBlocker quiet(lstCode_);
@@ -73,9 +177,9 @@ void SetupWindow::ShowSelectedFolder() {
   }
   WaitCursor hourglass;
   loadingFolder_ = true;
-  const std::int16_t options[4] = {record.subfolderFiles, record.deleteSubfolders,
-                                   record.ignoreUserProtection, record.ignoreSystemProtection};
-  for (int i = 0; i < 4; ++i) chkOption_[i]->setChecked(options[i] != 0);
+  const std::int16_t options[kFolderOptionCount] = {record.subfolderFiles, record.deleteSubfolders,
+                                                    record.ignoreUserProtection, record.ignoreSystemProtection};
+  for (int i = 0; i < kFolderOptionCount; ++i) chkOption_[i]->setChecked(options[i] != 0);
   {
     QSignalBlocker quiet(lstCode_);
     for (std::size_t slot = 1; slot < record.opcodes.size(); ++slot) {
@@ -106,7 +210,7 @@ void SetupWindow::ShowSelectedFolder() {
   }
 }
 
-void SetupWindow::AddFolder() {
+void FolderPage::AddFolder() {
   std::string chosen = ctx_.ui.PickFolder();
   bool refused = chosen == NoFolderPicked() || chosen.empty();
   if (!refused) {
@@ -146,7 +250,7 @@ void SetupWindow::AddFolder() {
   comDel_->setEnabled(true);
 }
 
-void SetupWindow::RemoveFolder() {
+void FolderPage::RemoveFolder() {
   if (!HasSelectedFolder()) return;
   try {
     RemoveFolderCode(ctx_.programDirectory, SelectedFolder());
@@ -169,11 +273,11 @@ void SetupWindow::RemoveFolder() {
   }
 }
 
-void SetupWindow::OnOptionChanged(int index) {
+void FolderPage::OnOptionChanged(FolderOption option) {
   if (loadingFolder_) return;
-  QCheckBox* box = chkOption_[index];
+  QCheckBox* box = Box(option);
   if (box->isChecked()) {
-    std::string text = FromWidgetText(box->text()) + "\r\n\r\n" + kOptionWarnings[index] + "\r\n\r\n" +
+    std::string text = FromWidgetText(box->text()) + "\r\n\r\n" + kOptionWarnings[static_cast<int>(option)] + "\r\n\r\n" +
                        "よろしいですか？";
     if (!ctx_.ui.AskYesNo(text, MessageIcon::Stop)) {
       // Clearing runs this handler again, which enables comSave.

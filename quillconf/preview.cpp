@@ -13,8 +13,8 @@
 #include "engine/subfolders.h"
 #include "gui/translation.h"
 #include "platform/interaction.h"
+#include "quillconf/folder_page.h"
 #include "quillconf/list_rows.h"
-#include "quillconf/setup_window.h"
 #include "quillconf/wait_cursor.h"
 #include "settings/protected_names.h"
 
@@ -28,16 +28,16 @@ constexpr qint64 kRepaintEveryMs = 100;
 
 }  // namespace
 
-void SetupWindow::Preview() {
+void FolderPage::Preview() {
   if (!HasSelectedFolder()) return;
   WaitCursor hourglass;
   lstFiles_->clear();
 
   const std::string folder = SelectedFolder();
-  const bool subfolderFiles = chkOption_[0]->isChecked();
-  const bool deleteSubfolders = chkOption_[1]->isChecked();
-  const bool ignoreUser = chkOption_[2]->isChecked();
-  const bool ignoreSystem = chkOption_[3]->isChecked();
+  const bool subfolderFiles = Ticked(FolderOption::SubfolderFiles);
+  const bool deleteSubfolders = Ticked(FolderOption::DeleteSubfolders);
+  const bool ignoreUser = Ticked(FolderOption::IgnoreUserProtection);
+  const bool ignoreSystem = Ticked(FolderOption::IgnoreSystemProtection);
   const auto prefix = static_cast<std::int16_t>(
       folder.size() - (!folder.empty() && folder.back() == '/' ? 1 : 0));
 
@@ -91,7 +91,7 @@ void SetupWindow::Preview() {
   }
 }
 
-void SetupWindow::CountRows() {
+void FolderPage::CountRows() {
   ctx_.ui.ShowMessage(FromWidgetText(gui::Tr("%1個のファイルが列挙されています。").arg(lstFiles_->count())));
 }
 

@@ -19,6 +19,7 @@
 #include "engine/instruction_table.h"
 #include "platform/clock.h"
 #include "platform/interaction.h"
+#include "quillconf/folder_page.h"
 #include "quillconf/setup_window.h"
 #include "settings/settings_store.h"
 
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
 
   QElapsedTimer timer;
   timer.start();
-  window.Preview();
+  window.folderPage().Preview();
   const qint64 ms = timer.elapsed();
   auto* files = window.findChild<QListWidget*>(QStringLiteral("lstFiles"));
   std::printf("rows=%d ms=%lld\n", files->count(), static_cast<long long>(ms));
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   window.show();
   QApplication::processEvents();
   bool ok = window.grab().save(out + QStringLiteral("/folder-page.png"));
-  window.ShowPage(1);
+  window.ShowPage(quill::SetupPage::Behaviour);
   auto* names = window.findChild<QListWidget*>(QStringLiteral("lstNonFile"));
   if (names->count() > 0) names->setCurrentRow(0);
   QApplication::processEvents();

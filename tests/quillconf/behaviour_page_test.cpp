@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include "editor_fixture.h"
+#include "quillconf/behaviour_page.h"
+#include "quillconf/folder_page.h"
 #include "engine/deletion_guard.h"
 
 using namespace quill;
@@ -112,7 +114,7 @@ class BehaviourPageTest : public QObject {
   void loadedNamesAndReasonsStayParallel() {
     Page p(Pairs{{"*.tmp", "temporary"}, {"*.BAK", "backup"}, {"a.doc", ""}});
     QCOMPARE(Joined(p.e.Rows("lstNonFile")), QString("*.BAK | *.tmp | a.doc"));
-    QCOMPARE(p.e.window().reasons(), (std::vector<std::string>{"backup", "temporary", ""}));
+    QCOMPARE(p.e.window().behaviourPage().reasons(), (std::vector<std::string>{"backup", "temporary", ""}));
     QCOMPARE(p.Names()->currentRow(), -1);
     QVERIFY(!p.e.Button("comDelNon")->isEnabled());
     QCOMPARE(p.e.List("lstSysNon")->count(), 10);
@@ -132,7 +134,7 @@ class BehaviourPageTest : public QObject {
     QVERIFY(p.e.Button("comDelNon")->isEnabled());
     QTest::keyClicks(p.Reason(), "  ");  // blanks typed at the end are not stored
     p.Reason()->setText(QString::fromUtf8("　 new reason  "));
-    QCOMPARE(p.e.window().reasons()[1], std::string("new reason"));
+    QCOMPARE(p.e.window().behaviourPage().reasons()[1], std::string("new reason"));
     p.e.Click("comSetup");
     QCOMPARE(p.Section(), QString("*.log=logs | *.tmp=new reason"));
   }
@@ -146,7 +148,7 @@ class BehaviourPageTest : public QObject {
     QVERIFY(p.e.Button("comDelNon")->isEnabled());
     // The box took another text, so the reason was stored back, trimmed.
     QVERIFY(p.e.Button("comSetup")->isEnabled());
-    QCOMPARE(p.e.window().reasons()[1], std::string("temporary"));
+    QCOMPARE(p.e.window().behaviourPage().reasons()[1], std::string("temporary"));
     // The arrow keys select too.
     QTest::keyClick(names, Qt::Key_Up);
     QCOMPARE(p.Reason()->text(), QString("logs"));
@@ -205,7 +207,7 @@ class BehaviourPageTest : public QObject {
     QCOMPARE(p.e.ui().texts(), (std::vector<std::string>(
                                    2, "*.log\r\n\r\n削除不可ファイル名を削除してよろしいですか？")));
     QCOMPARE(Joined(p.e.Rows("lstNonFile")), QString("*.tmp"));
-    QCOMPARE(p.e.window().reasons(), std::vector<std::string>{"temporary"});
+    QCOMPARE(p.e.window().behaviourPage().reasons(), std::vector<std::string>{"temporary"});
     QCOMPARE(p.Reason()->text(), QString("logs"));  // the box keeps its text
     // Still enabled, but with no name selected a click removes nothing.
     QVERIFY(p.e.Button("comDelNon")->isEnabled());

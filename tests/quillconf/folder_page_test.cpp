@@ -2,6 +2,8 @@
 #include <QTest>
 
 #include "editor_fixture.h"
+#include "quillconf/behaviour_page.h"
+#include "quillconf/folder_page.h"
 #include "engine/code_file.h"
 #include "engine/instruction_table.h"
 #include "platform/errors.h"
@@ -92,8 +94,8 @@ class FolderPageTest : public QObject {
     QVERIFY(e.Open());
     QCOMPARE(Joined(e.Rows("lstCode")),
              Joined({"GetFile 1, \"*.tmp\"", "' keep", std::string(1, '\0'), "Delete 1"}));
-    QCOMPARE(e.window().loadedCode(), e.window().CollectCodeText(true));
-    QCOMPARE(e.window().loadedCode().back(), '\r');
+    QCOMPARE(e.window().folderPage().loadedCode(), e.window().folderPage().CollectCodeText(true));
+    QCOMPARE(e.window().folderPage().loadedCode().back(), '\r');
     const bool ticked[4] = {true, false, true, false};
     for (int i = 0; i < 4; ++i) QCOMPARE(e.Option(i)->isChecked(), ticked[i]);
     // Loading ticks boxes without a warning, and leaves nothing to save.
@@ -139,7 +141,7 @@ class FolderPageTest : public QObject {
     QVERIFY(e.Option(0)->isChecked());
     QCOMPARE(e.Enabled(kFolderButtons),
              QString("comAdd comDel comCopy comPeast comAddCode comSave comView comCount"));
-    QCOMPARE(e.window().loadedCode(), std::string("Delete 1\r"));
+    QCOMPARE(e.window().folderPage().loadedCode(), std::string("Delete 1\r"));
   }
 
   void foldersDifferingInCaseAreTwoRows() {
@@ -342,7 +344,7 @@ class FolderPageTest : public QObject {
                                                               {kDelete, "1"}};
     e.WriteCodeFile(Entry(kKindFolder, Folder(stored, program)));
     QVERIFY(e.Open());
-    QCOMPARE(e.window().loadedCode(),
+    QCOMPARE(e.window().folderPage().loadedCode(),
              std::string("GetFile 1, \"\x80*.tmp\"\r' \xe3\x81 half\rDelete 1\r"));
 
     e.ui().Pick(picked);

@@ -1,0 +1,76 @@
+#pragma once
+// picFrame(1), the behaviour page: the deleter window's place, its waiting
+// time and the user's protected names with a reason each. Nothing is written
+// before comSetup; the code file is never touched here.
+#include <QWidget>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "settings/app_context.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollBar;
+
+namespace quill {
+
+// The three bars of the page, in the order of their rows.
+enum class Bar { Left, Top, WaitTime };
+inline constexpr int kBarCount = 3;
+
+class BehaviourPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  // One per row of the page's control table.
+  enum Control : int {
+    kPlaceHeading, kLeftCaption, kLeftValue, kLeftUnit, kLeftBar,
+    kTopCaption, kTopValue, kTopUnit, kTopBar,
+    kWaitHeading, kWaitCaption, kWaitValue, kWaitUnit, kWaitBar,
+    kNamesHeading, kNameList, kAddName, kRemoveName, kReasonCaption, kReasonBox,
+    kBuiltInList, kBuiltInNote, kWrite,
+    kControlCount
+  };
+
+  BehaviourPage(AppContext& ctx, QWidget* parent);
+
+  // Fills the page from the settings store at start-up; nothing is unsaved then.
+  void Load();
+
+  // The reasons, parallel to the rows of lstNonFile.
+  const std::vector<std::string>& reasons() const { return lstNonText_; }
+  // The page's controls that take the focus, in tab order.
+  std::vector<QWidget*> TabChain() const;
+
+ private:
+  void Connect();
+  QScrollBar* BarOf(Bar bar) const { return scPersent_[static_cast<std::size_t>(bar)]; }
+
+  void ShowBarValue(Bar bar, int value, bool repaintNow);
+  void SelectName(int row);
+  int SelectedName() const;
+  void ShowReason();
+  void StoreReason();
+  void AddProtectedName();
+  void RemoveProtectedName();
+  void WriteBehaviour();
+
+  AppContext& ctx_;
+  // Hidden, parallel to lstNonFile: index i holds the reason of row i.
+  std::vector<std::string> lstNonText_;
+
+  std::vector<QWidget*> controls_;
+  std::array<QScrollBar*, kBarCount> scPersent_{};
+  std::array<QLabel*, kBarCount> lbValue_{};
+  QListWidget* lstNonFile_ = nullptr;
+  QPushButton* comAddNon_ = nullptr;
+  QPushButton* comDelNon_ = nullptr;
+  QLineEdit* teExample_ = nullptr;
+  QListWidget* lstSysNon_ = nullptr;
+  QPushButton* comSetup_ = nullptr;
+};
+
+}  // namespace quill
