@@ -17,20 +17,14 @@ namespace quill {
 
 namespace {
 
-// The facts of an entry that counts as an existing file: lstat succeeds and it
-// is no directory. A name holding wildcards is taken literally, so it exists
-// only when a file of exactly that name does.
-std::optional<FileFacts> ExistingFile(const std::string& path) {
-  // No file has a NUL in its name; lstat would see only the part before it.
-  if (path.find('\0') != std::string::npos) return std::nullopt;
-  try {
-    FileFacts facts = GetFileFacts(path);
-    if (facts.isDirectory) return std::nullopt;
-    return facts;
-  } catch (const QuillError& e) {
-    if (e.kind() == ErrorKind::Platform) return std::nullopt;
-    throw;
-  }
+// The facts of an entry that counts as an existing file: reached inside the
+// folder's tree and no directory. A name holding wildcards is taken
+// literally, so it exists only when a file of exactly that name does.
+std::optional<FileFacts> ExistingFile(FolderWalk& walk, const std::string& path) {
+  EntryStat st;
+  if (!walk.tree().Stat(path, st).done() || S_ISDIR(st.st.st_mode)) return std::nullopt;
+  const auto slash = path.rfind('/');
+  return FactsOf(st.st, slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1));
 }
 
 std::int64_t AgeInDays(double date) { return OleDayNumber(NowOleDate()) - OleDayNumber(date); }
@@ -67,23 +61,27 @@ void FilterByMeasure(const Cells& c, WorkingLists& lists, const std::string& fol
   }
 }
 
-std::optional<std::int64_t> ModifiedAge(const std::string& path) {
-  const auto facts = ExistingFile(path);
-  if (!facts) return std::nullopt;
-  return AgeInDays(facts->modified);
-}
-
-Measure FirstSeenAge(FirstSeenStore& store) {
-  return [&store](const std::string& path) -> std::optional<std::int64_t> {
-    if (!ExistingFile(path)) return std::nullopt;
-    return AgeInDays(store.FirstSeenDate(path));
+Measure ModifiedAge(FolderWalk& walk) {
+  return [&walk](const std::string& path) -> std::optional<std::int64_t> {
+    const auto facts = ExistingFile(walk, path);
+    if (!facts) return std::nullopt;
+    return AgeInDays(facts->modified);
   };
 }
 
-std::optional<std::int64_t> Size(const std::string& path) {
-  const auto facts = ExistingFile(path);
-  if (!facts) return std::nullopt;
-  return facts->length;
+Measure FirstSeenAge(const InstructionScope& scope) {
+  return [&scope](const std::string& path) -> std::optional<std::int64_t> {
+    if (!ExistingFile(scope.walk, path)) return std::nullopt;
+    return AgeInDays(scope.firstSeen.FirstSeenDate(path, [&] { return ExistingFile(scope.walk, path); }));
+  };
+}
+
+Measure Size(FolderWalk& walk) {
+  return [&walk](const std::string& path) -> std::optional<std::int64_t> {
+    const auto facts = ExistingFile(walk, path);
+    if (!facts) return std::nullopt;
+    return facts->length;
+  };
 }
 
 // SelectFile keeps what matches, RemoveFile drops it; both sides lower-cased.
@@ -104,29 +102,29 @@ void FilterByPattern(const Cells& c, WorkingLists& lists, bool keepMatches) {
 void GetFile(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
   if (!c[0].IsList() || c[1].isNumber) return;
   const std::string pattern = QuotedCell(c[1]);
-  AddMatchingFiles(scope.folder, pattern, TouchList(lists, c[0].number));
+  AddMatchingFiles(scope.walk, scope.folder, pattern, TouchList(lists, c[0].number));
 }
 
 void SelectFile(const Cells& c, WorkingLists& lists, const InstructionScope&) { FilterByPattern(c, lists, true); }
 void RemoveFile(const Cells& c, WorkingLists& lists, const InstructionScope&) { FilterByPattern(c, lists, false); }
 
 void SelectDate(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
-  FilterByMeasure(c, lists, scope.folder, FilterKind::Selecting, ModifiedAge);
+  FilterByMeasure(c, lists, scope.folder, FilterKind::Selecting, ModifiedAge(scope.walk));
 }
 void RemoveDate(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
-  FilterByMeasure(c, lists, scope.folder, FilterKind::Removing, ModifiedAge);
+  FilterByMeasure(c, lists, scope.folder, FilterKind::Removing, ModifiedAge(scope.walk));
 }
 void SelectDateI(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
-  FilterByMeasure(c, lists, scope.folder, FilterKind::Selecting, FirstSeenAge(scope.firstSeen));
+  FilterByMeasure(c, lists, scope.folder, FilterKind::Selecting, FirstSeenAge(scope));
 }
 void RemoveDateI(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
-  FilterByMeasure(c, lists, scope.folder, FilterKind::Removing, FirstSeenAge(scope.firstSeen));
+  FilterByMeasure(c, lists, scope.folder, FilterKind::Removing, FirstSeenAge(scope));
 }
 void SelectSize(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
-  FilterByMeasure(c, lists, scope.folder, FilterKind::Selecting, Size);
+  FilterByMeasure(c, lists, scope.folder, FilterKind::Selecting, Size(scope.walk));
 }
 void RemoveSize(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
-  FilterByMeasure(c, lists, scope.folder, FilterKind::Removing, Size);
+  FilterByMeasure(c, lists, scope.folder, FilterKind::Removing, Size(scope.walk));
 }
 
 void Delete(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {

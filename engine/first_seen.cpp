@@ -101,7 +101,12 @@ std::int64_t Nanoseconds(const struct timespec& t) {
 }
 
 // The facts of an existing file; InvalidArgument when there is none.
-FileFacts ExistingFileFacts(const std::string& path) {
+FileFacts ExistingFileFacts(const std::string& path, const FirstSeenStore::FactsReader& readFacts) {
+  if (readFacts) {
+    std::optional<FileFacts> found = readFacts();
+    if (!found) ThrowInvalidArgument();
+    return *found;
+  }
   FileFacts facts{};
   try {
     facts = GetFileFacts(path);
@@ -172,13 +177,13 @@ void FirstSeenStore::BringIndexUpToDate(int fd, const FileState& now) {
   }
 }
 
-double FirstSeenStore::FirstSeenDate(const std::string& path) {
+double FirstSeenStore::FirstSeenDate(const std::string& path, const FactsReader& readFacts) {
   const std::string trimmed = Trim(path);
   const std::string key = AsciiLower(trimmed);
   if (path.find('\0') != std::string::npos) ThrowInvalidArgument();
   // The facts that count are read under the lock (below): read before it, they
   // could be older than a record that another process writes meanwhile.
-  ExistingFileFacts(path);
+  ExistingFileFacts(path, readFacts);
 
   const bool readOnly = access_ == FirstSeenAccess::ReadOnly;
   Fd fd;
@@ -194,7 +199,7 @@ double FirstSeenStore::FirstSeenDate(const std::string& path) {
   }
   // The lock lasts until the descriptor is closed, so the whole look-up-and-update is one step.
   if (fs().Flock(fd.get(), readOnly ? LOCK_SH : LOCK_EX) < 0) ThrowPlatformError(errno);
-  const FileFacts facts = ExistingFileFacts(path);
+  const FileFacts facts = ExistingFileFacts(path, readFacts);
   auto currentState = [&] {
     struct stat st {};
     if (fs().Fstat(fd.get(), &st) < 0) ThrowPlatformError(errno);

@@ -6,8 +6,12 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "platform/file_listing.h"
 
 namespace quill {
 
@@ -23,7 +27,10 @@ class FirstSeenStore {
   // The date (OLE) from which the file has been seen unchanged; records it
   // when new or changed. InvalidArgument when the file does not exist; a
   // damaged store raises ReadError.
-  double FirstSeenDate(const std::string& path);
+  // readFacts reads the file's facts (nullopt when there is none); it is
+  // called under the lock. Without it, the path is looked up as it stands.
+  using FactsReader = std::function<std::optional<FileFacts>()>;
+  double FirstSeenDate(const std::string& path, const FactsReader& readFacts = {});
 
  private:
   // What identifies the file's content as it was when the index was made.

@@ -11,6 +11,7 @@
 namespace quill {
 
 class FirstSeenStore;
+class FolderWalk;
 
 // An argument text holds at most this many fields.
 inline constexpr std::size_t kCellCount = 10;
@@ -40,6 +41,7 @@ struct InstructionScope {
   const std::string& folder;  // the target folder, ending in "/"
   WorkingList& result;        // Delete's full paths
   FirstSeenStore& firstSeen;  // SelectDateI and RemoveDateI
+  FolderWalk& walk;           // every listing and stat, from the configured folder's descriptor
 };
 
 // Splits an argument text into cells. Raises OutOfRange beyond ten fields and

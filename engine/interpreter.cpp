@@ -1,6 +1,7 @@
 #include "engine/interpreter.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/code_text.h"
 #include "engine/instruction_cells.h"
@@ -39,6 +40,29 @@ WorkingList& TouchList(WorkingLists& lists, std::int32_t n) {
 
 std::string QuotedCell(const Cell& cell) { return QuotedText(cell.text); }
 
+namespace {
+
+// The walk every listing and stat goes through: the caller's, or one of the
+// target folder opened for this call alone.
+class WalkInUse {
+ public:
+  WalkInUse(RunEnvironment& env, const std::string& folder) : env_(env.firstSeen, env.walk) {
+    if (env_.walk != nullptr) return;
+    tree_.emplace(folder);
+    walk_.emplace(*tree_);
+    env_.walk = &*walk_;
+  }
+  RunEnvironment& env() { return env_; }
+  FolderWalk& walk() { return *env_.walk; }
+
+ private:
+  RunEnvironment env_;
+  std::optional<SafeTree> tree_;
+  std::optional<FolderWalk> walk_;
+};
+
+}  // namespace
+
 void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, WorkingLists& lists,
                         WorkingList& result, const std::string& folder, RunEnvironment& env) {
   const std::string target = WithTrailingSlash(folder);
@@ -48,7 +72,8 @@ void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, Wo
   const InstructionInfo* info = FindInstruction(opcode);
   if (info == nullptr) return;  // unassigned: does nothing
   if (c.fields < info->minFields || c.fields > info->maxFields) return;
-  info->handler(c, lists, InstructionScope{target, result, env.firstSeen});
+  WalkInUse walk(env, target);
+  info->handler(c, lists, InstructionScope{target, result, env.firstSeen, walk.walk()});
 }
 
 void RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& result,
@@ -56,23 +81,24 @@ void RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& resu
   result.Clear();
   const bool subfolderFiles = record.subfolderFiles != kFalse;
   const bool deleteSubfolders = record.deleteSubfolders != kFalse;
-  std::vector<std::string> subfolders;
-  if (subfolderFiles || deleteSubfolders) subfolders = ListSubfolders(folder);
+  WalkInUse walk(env, folder);
 
   const std::size_t slots = std::min(record.opcodes.size(), record.arguments.size());
-  for (std::size_t i = 0; i <= subfolders.size(); ++i) {
+  auto runIn = [&](const std::string& target) {
     for (WorkingList& list : lists) list.Clear();
-    const std::string& target = i == 0 ? folder : subfolders[i - 1];
-    if (i == 0 || subfolderFiles) {
-      for (std::size_t j = 1; j < slots; ++j) {
-        if (progress != nullptr) {
-          progress->ShowProgress(OpcodeName(record.opcodes[j]) + " " + record.arguments[j]);
-        }
-        ExecuteInstruction(record.opcodes[j], record.arguments[j], lists, result, target, env);
-      }
+    for (std::size_t j = 1; j < slots; ++j) {
+      if (progress != nullptr) progress->ShowProgress(OpcodeName(record.opcodes[j]) + " " + record.arguments[j]);
+      ExecuteInstruction(record.opcodes[j], record.arguments[j], lists, result, target, walk.env());
     }
-    if (i > 0 && deleteSubfolders) result.Append(target);
-  }
+  };
+  if (!subfolderFiles && !deleteSubfolders) return runIn(folder);
+  // The subfolders are walked as the program runs: each folder is read once,
+  // for its subfolders and its files alike.
+  walk.walk().Walk(true, [&](const std::string& target, bool top) {
+    if (top) return runIn(folder);
+    if (subfolderFiles) runIn(target);
+    if (deleteSubfolders) result.Append(target);
+  });
 }
 
 }  // namespace quill

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "engine/folder_code.h"
+#include "engine/subfolders.h"
 #include "engine/working_list.h"
 
 namespace quill {
 
 class FirstSeenStore;
+class FolderWalk;
 
 // Shows the instruction being run (the deleter's lbFile); the preview has none.
 class ProgressDisplay {
@@ -22,6 +24,9 @@ class ProgressDisplay {
 
 struct RunEnvironment {
   FirstSeenStore& firstSeen;
+  // The configured folder's walk, through which every listing and stat goes;
+  // without one, each call opens the target folder afresh.
+  FolderWalk* walk = nullptr;
 };
 
 // Clears result, then runs the record's program in folder and, by its

@@ -1,132 +1,113 @@
 #include "engine/subfolders.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <cerrno>
-#include <optional>
-#include <string>
-#include <vector>
 
-#include "platform/program_directory.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
-#include "platform/file_system.h"
 
 namespace quill {
 
-namespace {
+FolderWalk::FolderWalk(SafeTree& tree) : tree_(tree) { held_.emplace_back(); }
 
-// A subfolder as its parent's listing saw it: the identity that opening it by
-// path must find again, or something else (a link swapped in) stands there now.
-struct Child {
-  std::string path;
-  dev_t device;
-  ino_t inode;
-};
-
-// The subfolders of the folder open at fd, in listing order: real directories
-// on the folder's own file system, not "." or "..". Takes over fd; the search
-// is closed before the caller descends, so no descriptor stays open per level.
-std::vector<Child> ChildFolders(int fd, const std::string& folderWithSlash) {
-  struct stat self;
-  if (fs().Fstat(fd, &self) < 0) {
-    fs().Close(fd);
-    return {};
+FolderListing& FolderWalk::Read(Held& held) {
+  if (!held.read) {
+    held.read = true;
+    // A folder that cannot be opened lists nothing; a read failing midway raises.
+    tree_.List(tree_.prefix() + relative_, held.listing);
   }
-  DIR* dir = fs().FdOpenDir(fd);
-  if (dir == nullptr) {
-    const int err = errno;
-    fs().Close(fd);
-    ThrowPlatformError(err);
-  }
-  std::vector<std::pair<std::string, struct stat>> found;
-  for (;;) {
-    errno = 0;
-    const struct dirent* entry = fs().ReadDir(dir);
-    if (entry == nullptr) {
-      const int err = errno;
-      fs().CloseDir(dir);
-      if (err != 0) ThrowPlatformError(err);
-      break;
-    }
-    const std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
-    struct stat st;
-    if (fs().FstatAt(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) < 0) continue;  // vanished
-    if (!S_ISDIR(st.st_mode) || st.st_dev != self.st_dev) continue;  // a link, a file or a mount point
-    found.emplace_back(std::string(name), st);
-  }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return NameLess(a.first, b.first); });
-  std::vector<Child> children;
-  children.reserve(found.size());
-  for (const auto& [name, st] : found) children.push_back(Child{folderWithSlash + name, st.st_dev, st.st_ino});
-  return children;
+  return held.listing;
 }
 
-// The folder's own path may pass through links: it is the user's choice.
-std::vector<Child> RootChildren(const std::string& folder) {
-  const std::string withSlash = WithTrailingSlash(folder);
-  const int fd = fs().Open(withSlash.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {};
-  return ChildFolders(fd, withSlash);
+const FolderListing& FolderWalk::Listing(std::string_view path, FolderListing& scratch) {
+  scratch.clear();
+  if (!tree_.Relative(path, scratchRelative_).done()) return scratch;
+  if (scratchRelative_ == relative_) return Read(held_.back());
+  tree_.List(path, scratch);
+  return scratch;
 }
 
-// A subfolder is opened without following a link and must still be the
-// directory its parent listed; nullopt when a link or another folder was
-// put in its place meanwhile (it is then neither listed nor descended into).
-std::optional<std::vector<Child>> GrandChildren(const Child& child) {
-  const int fd = fs().Open(child.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ELOOP || errno == ENOTDIR) return std::nullopt;
-    return std::vector<Child>{};  // gone or unreadable: listed, with nothing below it
-  }
-  struct stat st;
-  if (fs().Fstat(fd, &st) < 0 || st.st_dev != child.device || st.st_ino != child.inode) {
-    fs().Close(fd);
-    return std::nullopt;
-  }
-  return ChildFolders(fd, child.path + "/");
-}
-
-}  // namespace
-
-std::vector<std::string> ListSubfolders(const std::string& folder) {
-  // An explicit stack instead of recursion, so a very deep tree cannot
-  // exhaust the call stack. Each frame is a folder and its children still to visit.
-  struct Frame {
-    std::string path;
-    std::vector<Child> children;
-    std::size_t next = 0;
-  };
-  std::vector<std::string> found;
-  std::vector<Frame> stack;
-  stack.push_back(Frame{folder, RootChildren(folder)});
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next < top.children.size()) {
-      Child& child = top.children[top.next++];
-      std::optional<std::vector<Child>> grandChildren = GrandChildren(child);
-      if (!grandChildren) continue;
-      stack.push_back(Frame{std::move(child.path), std::move(*grandChildren)});
+void FolderWalk::Walk(bool subfolders, const std::function<void(const std::string& folder, bool top)>& visit) {
+  const std::string& prefix = tree_.prefix();
+  visit(prefix, true);
+  if (!subfolders) return;
+  // An explicit stack instead of recursion, so that a very deep tree cannot
+  // exhaust the call stack; each level holds its listing and its name only.
+  const std::size_t bottom = held_.size();
+  Read(held_.back());
+  while (held_.size() >= bottom) {
+    Held& top = held_.back();
+    const FolderListing& entries = top.listing;
+    while (top.next < entries.size() && (!entries[top.next].isDirectory || entries[top.next].isOtherMount))
+      ++top.next;
+    if (top.next < entries.size()) {
+      const ListedEntry& child = entries[top.next++];
+      const std::size_t before = relative_.size();
+      if (!relative_.empty()) relative_.push_back('/');
+      relative_ += child.name;
+      Held next;
+      next.nameLength = relative_.size() - before;
+      next.read = true;
+      const TreeResult r = tree_.List(prefix + relative_, next.listing, &child.id);
+      // A link, another folder or a mount put in its place after its parent
+      // was listed is neither walked nor listed. One gone or unreadable is
+      // listed, with nothing below it.
+      const bool replaced = r.outcome == TreeOutcome::OtherMount ||
+                            (r.outcome == TreeOutcome::Failed &&
+                             (r.error == ESTALE || r.error == ENOTDIR || r.error == ELOOP));
+      if (replaced) {
+        relative_.resize(before);
+        continue;
+      }
+      held_.push_back(std::move(next));
       continue;
     }
+    if (held_.size() == bottom) break;
     // All of a folder's subfolders are in; the folder itself follows them.
-    if (stack.size() > 1) found.push_back(std::move(top.path));
-    stack.pop_back();
+    visit(prefix + relative_, false);
+    relative_.resize(relative_.size() - held_.back().nameLength);
+    held_.pop_back();
   }
+}
+
+std::vector<std::string> ListSubfolders(const std::string& folder) {
+  SafeTree tree(folder);
+  FolderWalk walk(tree);
+  std::vector<std::string> found;
+  walk.Walk(true, [&](const std::string& path, bool top) {
+    if (!top) found.push_back(path);
+  });
   return found;
 }
 
-void AddMatchingFiles(const std::string& folderWithSlash, const std::string& pattern, WorkingList& list) {
-  const ListingFilter filter{.hidden = true, .system = true, .directories = false};
+void AddMatchingFiles(FolderWalk& walk, const std::string& folderWithSlash, const std::string& pattern,
+                      WorkingList& list) {
   // A pattern reaching into a subfolder ("sub/*.tmp") keeps that folder part in
   // its entries: a bare name would make Delete name a file of F itself.
   const auto slash = pattern.rfind('/');
-  const std::string prefix = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
-  for (std::string& name : ListMatching(folderWithSlash + pattern, filter)) list.Append(prefix + name);
+  const std::string part = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
+  std::string names = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  if (names.empty()) names = "*";  // a folder given with its "/" lists everything
+  const std::string folder = folderWithSlash + part;
+  if (!HasWildcard(names)) {
+    // A plain name is one look-up; only a name missing in that exact case
+    // costs a scan, which finds it in any case as the listing rule wants.
+    EntryStat st;
+    const TreeResult r = walk.tree().Stat(folder + names, st);
+    if (r.done()) {
+      if (!S_ISDIR(st.st.st_mode)) list.Append(part + names);
+      return;
+    }
+    if (r.outcome != TreeOutcome::Missing) return;
+  }
+  FolderListing scratch;
+  for (const ListedEntry& entry : walk.Listing(folder, scratch))
+    if (!entry.isDirectory && WildcardNameMatch(entry.name, names)) list.Append(part + entry.name);
+}
+
+void AddMatchingFiles(const std::string& folderWithSlash, const std::string& pattern, WorkingList& list) {
+  SafeTree tree(folderWithSlash);
+  FolderWalk walk(tree);
+  AddMatchingFiles(walk, folderWithSlash, pattern, list);
 }
 
 void CutEntryPrefix(WorkingList& list, std::int16_t n) {

@@ -20,8 +20,6 @@ bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; 
 // "." and ".." carry the directory bit only, as the original platform reports them.
 bool IsHiddenName(std::string_view name) { return !name.empty() && name[0] == '.' && !IsDotOrDotDot(name); }
 
-bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
-
 // Length of the character starting at name[i]: one UTF-8 sequence, or one byte
 // when the bytes do not form one, so "?" stands for one character of a name.
 std::size_t CharLength(std::string_view name, std::size_t i) {
@@ -149,6 +147,8 @@ bool NameLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
 bool WildcardNameMatch(std::string_view name, std::string_view pattern) {
   if (GlobMatch(name, pattern)) return true;
   // A trailing ".*" also matches a name without a dot, so "*.*" matches everything.
@@ -231,7 +231,10 @@ FileFacts GetFileFacts(const std::string& path) {
   while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
   const auto slash = name.rfind('/');
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  return FactsOf(st, name);
+}
 
+FileFacts FactsOf(const struct stat& st, std::string_view name) {
   FileFacts facts{};
   facts.length = static_cast<std::int64_t>(st.st_size);
   facts.modified = OleDateFromTime(st.st_mtim.tv_sec);

@@ -4,6 +4,8 @@
 // dot-files are hidden, symbolic links are files and never followed, results
 // sorted without regard to ASCII case, "." and ".." first when directories are
 // asked for (but never for "/").
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,6 +52,8 @@ std::vector<DirectoryEntry> SearchDirectory(const std::string& folder);
 // run, "?" one character (a whole UTF-8 sequence), a pattern ending in ".*"
 // also matches a name without a dot).
 bool WildcardNameMatch(std::string_view name, std::string_view pattern);
+// Whether a listing target's last component holds "*" or "?".
+bool HasWildcard(std::string_view text);
 
 // Facts of one entry, taken with lstat (a link's own; a path ending in "/"
 // names what a link points to, as POSIX has it). Raises the platform error.
@@ -60,6 +64,8 @@ struct FileFacts {
   bool isDirectory;           // directory and not a link
 };
 FileFacts GetFileFacts(const std::string& path);
+// The same facts from a stat already made of the entry called name.
+FileFacts FactsOf(const struct stat& st, std::string_view name);
 
 // Case-insensitive (ASCII) ordering of names, as the listings return them:
 // bytes compared upper-cased (so "_" follows the letters, as in an NTFS

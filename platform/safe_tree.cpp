@@ -1,113 +1,279 @@
 #include "platform/safe_tree.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <vector>
+
+#include "platform/errors.h"
+#include "platform/file_listing.h"
+#include "platform/program_directory.h"
 
 namespace quill {
 
 namespace {
 
-// Directories below the root are opened only by name from their parent and never through a link.
-constexpr int kComponentFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW;
+// Folders below the root are opened only by name from their parent and never through a link.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW;
 
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
+// lstat relative to dirFd (name "" with AT_EMPTY_PATH: dirFd itself), with the identity.
+int StatAt(int dirFd, const char* name, int flags, EntryStat& out) {
+  if (fs().FstatAt(dirFd, name, &out.st, flags) < 0) return -1;
+  out.id = EntryIdentity{out.st.st_dev, out.st.st_ino, 0, false};
+  return 0;
 }
 
-// The components of path below root; false when path is not strictly below it
-// or holds a "." or ".." component, or a NUL byte (the system call would see
-// only the name before it).
-bool ComponentsBelow(const std::string& root, const std::string& path, std::vector<std::string>& parts) {
-  if (path.find('\0') != std::string::npos) return false;
-  const std::string trimmed = WithoutTrailingSlashes(path);
-  std::size_t start;
-  if (root == "/") {
-    if (trimmed.empty() || trimmed[0] != '/') return false;
-    start = 1;
-  } else {
-    if (trimmed.size() <= root.size() + 1 || trimmed.compare(0, root.size(), root) != 0 ||
-        trimmed[root.size()] != '/')
-      return false;
-    start = root.size() + 1;
-  }
-  parts.clear();
-  while (start <= trimmed.size()) {
-    auto end = trimmed.find('/', start);
-    if (end == std::string::npos) end = trimmed.size();
-    if (end > start) {  // doubled slashes name nothing
-      std::string part = trimmed.substr(start, end - start);
-      if (part == "." || part == "..") return false;
-      parts.push_back(std::move(part));
-    }
+TreeResult Outcome(TreeOutcome outcome, int error = 0) { return TreeResult{outcome, error}; }
+TreeResult FromErrno(int error) {
+  return error == ENOENT ? Outcome(TreeOutcome::Missing, error) : Outcome(TreeOutcome::Failed, error);
+}
+
+// An empty, "." or ".." component, which a plain relative path never holds.
+bool NeedsResolving(std::string_view relative) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(relative.find('/', start), relative.size());
+    const std::string_view part = relative.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return true;
+    if (end == relative.size()) return false;
     start = end + 1;
   }
-  return !parts.empty();
 }
 
-std::string JoinParts(const std::vector<std::string>& parts) {
-  std::string joined;
-  for (const auto& part : parts) joined += (joined.empty() ? "" : "/") + part;
-  return joined;
+// The length of the longest common leading run of whole components of a and b.
+std::size_t CommonFolders(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t m = 0;
+  while (m < n && a[m] == b[m]) ++m;
+  if (m == n && (a.size() == n || a[n] == '/') && (b.size() == n || b[n] == '/')) return n;
+  const std::size_t slash = m == 0 ? std::string_view::npos : a.rfind('/', m - 1);
+  return slash == std::string_view::npos ? 0 : slash;
+}
+
+std::size_t Depth(std::string_view relative) {
+  return relative.empty() ? 0 : static_cast<std::size_t>(std::count(relative.begin(), relative.end(), '/')) + 1;
 }
 
 }  // namespace
 
-SafeTree::SafeTree(std::string root) : root_(WithoutTrailingSlashes(root.empty() ? "/" : std::move(root))) {}
-
-int SafeTree::OpenParent(const std::string& path, std::string& leaf) {
-  std::vector<std::string> parts;
-  if (!ComponentsBelow(root_, path, parts)) return -EACCES;
-  leaf = parts.back();
-  parts.pop_back();
-
-  if (!rootFd_.valid()) {
-    // The root's own path is the user's choice and may pass through links.
-    const int fd = fs().Open(root_.c_str(), O_PATH | O_DIRECTORY);
-    if (fd < 0) return -errno;
-    rootFd_ = Fd(fd);
+SafeTree::SafeTree(const std::string& folder) : prefix_(WithTrailingSlash(folder.empty() ? "/" : folder)) {
+  // The folder's own path is the user's choice and may pass through links:
+  // this is the one time it is resolved.
+  const int fd = fs().Open(prefix_.c_str(), O_PATH | O_DIRECTORY);
+  if (fd < 0) {
+    openError_ = errno;
+    return;
   }
-  if (parts.empty()) return rootFd_.get();
-
-  const std::string relative = JoinParts(parts);
-  if (cachedFd_.valid() && cachedDir_ == relative) return cachedFd_.get();
-
-  cachedFd_ = Fd();
-  cachedDir_.clear();
-  // Walk down one component at a time, holding at most two descriptors.
-  Fd current;
-  for (const auto& part : parts) {
-    const int parent = current.valid() ? current.get() : rootFd_.get();
-    const int next = fs().OpenAt(parent, part.c_str(), kComponentFlags);
-    if (next < 0) return -errno;  // a link or a file where a folder was expected: ENOTDIR or ELOOP
-    current = Fd(next);
+  Fd root(fd);
+  EntryStat self;
+  if (StatAt(root.get(), "", AT_EMPTY_PATH, self) < 0) {
+    openError_ = errno;
+    return;
   }
-  cachedFd_ = std::move(current);
-  cachedDir_ = relative;
-  return cachedFd_.get();
+  rootId_ = self.id;
+  rootFd_ = std::move(root);
 }
 
-int SafeTree::DeleteFile(const std::string& path) {
-  std::string leaf;
-  const int parent = OpenParent(path, leaf);
-  if (parent < 0) return -parent;
-  return fs().UnlinkAt(parent, leaf.c_str(), 0) < 0 ? errno : 0;
+int SafeTree::RemoveAt(int parentFd, const char* name, int flags) { return fs().UnlinkAt(parentFd, name, flags); }
+
+void SafeTree::ResetToRoot() {
+  cursorFd_ = Fd();
+  cursor_.clear();
+  levels_.clear();
 }
 
-int SafeTree::RemoveEmptyFolder(const std::string& path) {
-  std::string leaf;
-  const int parent = OpenParent(path, leaf);
-  if (parent < 0) return -parent;
-  if (fs().UnlinkAt(parent, leaf.c_str(), AT_REMOVEDIR) < 0) return errno;
-  // The cached folder may have been the one removed, or have lain below it.
-  std::vector<std::string> parts;
-  ComponentsBelow(root_, path, parts);
-  const std::string gone = JoinParts(parts);
-  if (cachedDir_ == gone || cachedDir_.compare(0, gone.size() + 1, gone + "/") == 0) {
-    cachedFd_ = Fd();
-    cachedDir_.clear();
+bool SafeTree::Ascend() {
+  const int fd = fs().OpenAt(cursorFd(), "..", kFolderFlags);
+  if (fd < 0) return false;
+  Fd parent(fd);
+  EntryStat st;
+  const EntryIdentity& expected = levels_.size() >= 2 ? levels_[levels_.size() - 2] : rootId_;
+  // A folder moved elsewhere meanwhile has another parent: then walk from the top instead.
+  if (StatAt(parent.get(), "", AT_EMPTY_PATH, st) < 0 || !st.id.SameObject(expected)) return false;
+  levels_.pop_back();
+  const auto slash = cursor_.rfind('/');
+  cursor_.resize(slash == std::string::npos ? 0 : slash);
+  cursorFd_ = levels_.empty() ? Fd() : std::move(parent);
+  return true;
+}
+
+TreeResult SafeTree::Descend(std::string_view name) {
+  const std::string part(name);
+  const int fd = fs().OpenAt(cursorFd(), part.c_str(), kFolderFlags);
+  if (fd < 0) return FromErrno(errno);  // a link or a file in the way: ENOTDIR
+  Fd child(fd);
+  EntryStat st;
+  if (StatAt(child.get(), "", AT_EMPTY_PATH, st) < 0) return FromErrno(errno);
+  if (!st.id.SameMount(rootId_)) return Outcome(TreeOutcome::OtherMount);
+  levels_.push_back(st.id);
+  if (!cursor_.empty()) cursor_.push_back('/');
+  cursor_ += part;
+  cursorFd_ = std::move(child);
+  return {};
+}
+
+TreeResult SafeTree::MoveTo(std::string_view relative) {
+  if (!opened()) return Outcome(TreeOutcome::Missing, openError_);
+  if (relative == cursor_) return {};
+  std::size_t common = CommonFolders(cursor_, relative);
+  const std::size_t commonDepth = Depth(std::string_view(cursor_).substr(0, common));
+  const std::size_t ups = levels_.size() - commonDepth;
+  // Up by ".." when that is the shorter way, checked against the folders seen on the way down.
+  if (ups > commonDepth) {
+    ResetToRoot();
+    common = 0;
+  } else {
+    for (std::size_t i = 0; i < ups; ++i) {
+      if (!Ascend()) {
+        ResetToRoot();
+        common = 0;
+        break;
+      }
+    }
   }
-  return 0;
+  std::size_t start = common == 0 ? 0 : common + 1;
+  while (start < relative.size()) {
+    const std::size_t end = std::min(relative.find('/', start), relative.size());
+    const TreeResult r = Descend(relative.substr(start, end - start));
+    if (!r.done()) return r;
+    start = end + 1;
+  }
+  return {};
+}
+
+TreeResult SafeTree::ResolveDots(std::string_view relative, std::string& out) {
+  out.clear();
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    const std::size_t end = std::min(relative.find('/', start), relative.size());
+    const std::string_view part = relative.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (out.empty()) return Outcome(TreeOutcome::OutsideTree);
+      // ".." steps back over a folder that must really be there, reached without links.
+      if (TreeResult r = MoveTo(out); !r.done()) return r;
+      const auto slash = out.rfind('/');
+      out.resize(slash == std::string::npos ? 0 : slash);
+      continue;
+    }
+    if (!out.empty()) out.push_back('/');
+    out += part;
+  }
+  return {};
+}
+
+TreeResult SafeTree::Relative(std::string_view path, std::string& relative) {
+  // No name holds a NUL: the system call would see only the part before it.
+  if (path.find('\0') != std::string_view::npos) return Outcome(TreeOutcome::Failed, EINVAL);
+  if (path.size() + 1 == prefix_.size() && prefix_.compare(0, path.size(), path) == 0) {
+    relative.clear();  // the folder, written without its "/"
+    return {};
+  }
+  if (path.compare(0, prefix_.size(), prefix_) != 0) return Outcome(TreeOutcome::OutsideTree);
+  const std::string_view rest = path.substr(prefix_.size());
+  if (rest.empty()) {
+    relative.clear();
+    return {};
+  }
+  if (NeedsResolving(rest)) return ResolveDots(rest, relative);
+  relative.assign(rest);
+  return {};
+}
+
+TreeResult SafeTree::Locate(std::string_view path, std::string& parent, std::string& leaf) {
+  if (TreeResult r = Relative(path, parent); !r.done()) return r;
+  if (parent.empty()) return Outcome(TreeOutcome::OutsideTree);  // the folder itself
+  const auto slash = parent.rfind('/');
+  leaf.assign(slash == std::string::npos ? parent : parent.substr(slash + 1));
+  parent.resize(slash == std::string::npos ? 0 : slash);
+  return MoveTo(parent);
+}
+
+TreeResult SafeTree::Stat(std::string_view path, EntryStat& out) {
+  if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
+  if (StatAt(cursorFd(), leafScratch_.c_str(), AT_SYMLINK_NOFOLLOW, out) < 0) return FromErrno(errno);
+  if (!out.id.SameMount(rootId_)) return Outcome(TreeOutcome::OtherMount);
+  return {};
+}
+
+TreeResult SafeTree::DeleteFile(std::string_view path) {
+  if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
+  if (RemoveAt(cursorFd(), leafScratch_.c_str(), 0) < 0) return FromErrno(errno);
+  return {};
+}
+
+TreeResult SafeTree::RemoveEmptyFolder(std::string_view path) {
+  if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
+  if (RemoveAt(cursorFd(), leafScratch_.c_str(), AT_REMOVEDIR) < 0) return FromErrno(errno);
+  return {};
+}
+
+TreeResult SafeTree::HoldsEntries(std::string_view path, bool& holds) {
+  holds = false;
+  if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
+  const int fd = fs().OpenAt(cursorFd(), leafScratch_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (fd < 0) return FromErrno(errno);
+  DIR* dir = fs().FdOpenDir(fd);
+  if (dir == nullptr) {
+    const int err = errno;
+    fs().Close(fd);
+    return FromErrno(err);
+  }
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = fs().ReadDir(dir);
+    if (entry == nullptr) {
+      const int err = errno;
+      fs().CloseDir(dir);
+      return err == 0 ? TreeResult{} : Outcome(TreeOutcome::Failed, err);
+    }
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") {
+      holds = true;
+      fs().CloseDir(dir);
+      return {};
+    }
+  }
+}
+
+TreeResult SafeTree::List(std::string_view path, FolderListing& out, const EntryIdentity* expected) {
+  out.clear();
+  std::string relative;
+  if (TreeResult r = Relative(path, relative); !r.done()) return r;
+  if (TreeResult r = MoveTo(relative); !r.done()) return r;
+  if (expected && !(levels_.empty() ? rootId_ : levels_.back()).SameObject(*expected))
+    return Outcome(TreeOutcome::Failed, ESTALE);
+  const int fd = fs().OpenAt(cursorFd(), ".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return FromErrno(errno);
+  DIR* dir = fs().FdOpenDir(fd);
+  if (dir == nullptr) {
+    const int err = errno;
+    fs().Close(fd);
+    return FromErrno(err);
+  }
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = fs().ReadDir(dir);
+    if (entry == nullptr) {
+      const int err = errno;
+      fs().CloseDir(dir);
+      if (err != 0) ThrowPlatformError(err);
+      break;
+    }
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    ListedEntry listed{std::string(name), false, false, {}};
+    // Only folders need a stat: their identity, and their mount, which tells a mount point.
+    if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) {
+      EntryStat st;
+      if (StatAt(fd, entry->d_name, AT_SYMLINK_NOFOLLOW, st) < 0) continue;  // vanished
+      listed.isDirectory = S_ISDIR(st.st.st_mode);
+      listed.isOtherMount = listed.isDirectory && !st.id.SameMount(rootId_);
+      listed.id = st.id;
+    }
+    out.push_back(std::move(listed));
+  }
+  std::sort(out.begin(), out.end(), [](const ListedEntry& a, const ListedEntry& b) { return NameLess(a.name, b.name); });
+  return {};
 }
 
 }  // namespace quill

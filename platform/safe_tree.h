@@ -1,36 +1,127 @@
 #pragma once
-// Deletion and folder removal below a configured folder that no symbolic link
-// can redirect: every component below the root is opened with
-// openat(O_NOFOLLOW | O_DIRECTORY) from the root's descriptor and the last one
-// is removed with unlinkat relative to its parent. The root's own path may
-// pass through links (it is the user's choice).
+// A configured folder's tree, reached from one descriptor of the folder that
+// is opened once, when the tree is made: every stat, listing and deletion
+// below it is made relative to that descriptor, one component at a time with
+// openat(O_NOFOLLOW), so no link that appears meanwhile can redirect it and
+// no path is ever too long. The folder's own path may pass through links (it
+// is the user's choice at that moment); it is never resolved again.
+// Nothing on another mount is reached: mounts are told apart by mount id.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
 namespace quill {
 
+// What a file or folder is, and which mount it lies on.
+struct EntryIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::uint64_t mountId = 0;
+  bool hasMountId = false;  // false where the kernel gives no mount id: the device decides
+
+  bool SameObject(const EntryIdentity& other) const { return device == other.device && inode == other.inode; }
+  bool SameMount(const EntryIdentity& other) const {
+    if (hasMountId && other.hasMountId) return mountId == other.mountId;
+    return device == other.device;
+  }
+};
+
+// One stat of an entry (never following a link) with its identity.
+struct EntryStat {
+  struct stat st {};
+  EntryIdentity id;
+};
+
+// How a step below the folder ended.
+enum class TreeOutcome {
+  Done,
+  Missing,      // the entry, or a folder on its way, does not exist
+  OutsideTree,  // the path leaves the folder's tree, or names the folder itself
+  OtherMount,   // the entry, or a folder on its way, is a mount point
+  Failed,       // the platform refused (a link or a file in the way, no right, ...)
+};
+
+struct TreeResult {
+  TreeOutcome outcome = TreeOutcome::Done;
+  int error = 0;  // the errno for Missing and Failed
+  bool done() const { return outcome == TreeOutcome::Done; }
+};
+
+// One entry of a folder's listing ("." and ".." never appear).
+struct ListedEntry {
+  std::string name;
+  bool isDirectory = false;   // a directory and not a link
+  bool isOtherMount = false;  // a directory that is a mount point
+  EntryIdentity id;           // stat'ed for directories only
+};
+using FolderListing = std::vector<ListedEntry>;  // in NameLess order
+
 class SafeTree {
  public:
-  // root: the configured folder, with or without a trailing "/".
-  explicit SafeTree(std::string root);
+  // Opens folder (with or without a trailing "/"; the empty path is "/").
+  // When it cannot be opened as a folder, opened() is false and every entry
+  // below it is missing.
+  explicit SafeTree(const std::string& folder);
+  SafeTree(SafeTree&&) = default;
+  SafeTree& operator=(SafeTree&&) = default;
 
-  // path must lie below the root (root + "/" + relative components); a path
-  // outside it, or with "." or ".." components, is refused with EACCES.
-  // Returns 0 on success or the errno of the failure; never follows a link.
-  int DeleteFile(const std::string& path);
-  // Removes an empty directory (unlinkat AT_REMOVEDIR, which refuses a
-  // non-empty one with ENOTEMPTY). Returns 0 or the errno.
-  int RemoveEmptyFolder(const std::string& path);
+  bool opened() const { return rootFd_.valid(); }
+  int openError() const { return openError_; }
+  // The folder with a trailing "/": every path below the folder starts with it.
+  const std::string& prefix() const { return prefix_; }
+
+  // Every path argument is prefix() followed by a relative part. Its "." and
+  // ".." components are resolved one at a time (".." only over a folder that
+  // is really there); a path that would climb above the folder, or names the
+  // folder itself, is OutsideTree.
+
+  // lstat of the entry; OtherMount when it is itself a mount point.
+  TreeResult Stat(std::string_view path, EntryStat& out);
+  // Deletes a file (or link) with unlinkat relative to its parent folder.
+  TreeResult DeleteFile(std::string_view path);
+  // Removes an empty folder; Failed with ENOTEMPTY when it is not empty.
+  TreeResult RemoveEmptyFolder(std::string_view path);
+  // Whether the folder at path holds anything besides "." and "..".
+  TreeResult HoldsEntries(std::string_view path, bool& holds);
+  // The listing of the folder at path (prefix() itself for the folder). With
+  // expected, a folder that is no longer that object (swapped meanwhile) is
+  // Failed with ESTALE. A read failing midway raises the platform error.
+  TreeResult List(std::string_view path, FolderListing& out, const EntryIdentity* expected = nullptr);
+  // The relative part of path, its dots resolved ("" for the folder itself).
+  TreeResult Relative(std::string_view path, std::string& relative);
+
+  // The one place where an entry leaves its folder: unlinkat(parentFd, name, flags).
+  static int RemoveAt(int parentFd, const char* name, int flags);
 
  private:
-  // Opens the parent directory of path's last component; -errno on failure.
-  int OpenParent(const std::string& path, std::string& leaf);
+  // Brings the cursor to the folder at relative (already resolved); on Done,
+  // cursorFd() is a descriptor of it.
+  TreeResult MoveTo(std::string_view relative);
+  TreeResult Descend(std::string_view name);
+  bool Ascend();
+  void ResetToRoot();
+  int cursorFd() const { return cursorFd_.valid() ? cursorFd_.get() : rootFd_.get(); }
+  // Splits path into its resolved parent folder and last name.
+  TreeResult Locate(std::string_view path, std::string& parent, std::string& leaf);
+  TreeResult ResolveDots(std::string_view relative, std::string& out);
 
-  std::string root_;          // without trailing "/" (except "/")
+  std::string prefix_;
   Fd rootFd_;
-  std::string cachedDir_;     // relative directory of cachedFd_
-  Fd cachedFd_;
+  EntryIdentity rootId_;
+  int openError_ = 0;
+
+  // The folder last worked in, kept so that the entries of one folder, and a
+  // walk up or down by one level, cost one openat and no walk from the top.
+  std::string cursor_;                 // relative path, "" for the folder itself
+  std::vector<EntryIdentity> levels_;  // the identity of each folder on the way to it
+  Fd cursorFd_;
+  std::string parentScratch_, leafScratch_;
 };
 
 }  // namespace quill

@@ -12,6 +12,7 @@
 #include "engine/interpreter.h"
 #include "engine/subfolders.h"
 #include "gui/translation.h"
+#include "platform/safe_tree.h"
 #include "platform/interaction.h"
 #include "quillconf/folder_page.h"
 #include "quillconf/list_rows.h"
@@ -45,9 +46,6 @@ void FolderPage::Preview() {
   sinceRepaint.start();
   bool failed = false;
   try {
-    std::vector<std::string> subfolders;
-    if (subfolderFiles || deleteSubfolders) subfolders = ListSubfolders(folder);
-
     std::vector<std::string> rows = CodeRows();
     std::optional<std::vector<std::string>> lines;
     if (!rows.empty()) lines = std::move(rows);
@@ -55,11 +53,15 @@ void FolderPage::Preview() {
     FolderCode record = CompileProgram(folder, kFalse, kFalse, ignoreUser ? kTrue : kFalse,
                                        ignoreSystem ? kTrue : kFalse, lines, ctx_.ui);
     if (!firstSeen_) firstSeen_ = std::make_unique<FirstSeenStore>(ctx_.programDirectory);
-    RunEnvironment env{*firstSeen_};
+    // The folder is resolved once; every listing and stat below it is made
+    // from that descriptor, each folder read once.
+    SafeTree tree(folder);
+    FolderWalk walk(tree);
+    RunEnvironment env{*firstSeen_, &walk};
 
-    for (std::size_t i = 0; i <= subfolders.size(); ++i) {
-      const std::string& f = i == 0 ? folder : subfolders[i - 1];
-      if (i > 0 && !subfolderFiles) {
+    walk.Walk(subfolderFiles || deleteSubfolders, [&](const std::string& below, bool top) {
+      const std::string& f = top ? folder : below;
+      if (!top && !subfolderFiles) {
         lstDirFiles_.Clear();
       } else {
         record.path = f;
@@ -67,19 +69,20 @@ void FolderPage::Preview() {
         BuildProtectedList(ReadProtectedNames(ctx_.store), !ignoreUser, !ignoreSystem, &lstDirFiles_);
       }
       // Added after the guard, so protection never hides a subfolder's removal.
-      if (i > 0 && deleteSubfolders) lstDirFiles_.Insert(0, f.substr(1));
+      if (!top && deleteSubfolders) lstDirFiles_.Insert(0, f.substr(1));
       CutEntryPrefix(lstDirFiles_, prefix);
 
-      if (lstDirFiles_.Count() == 0) continue;
+      if (lstDirFiles_.Count() == 0) return;
       QStringList batch;
       batch.reserve(static_cast<qsizetype>(lstDirFiles_.Count()));
       for (const std::string& entry : lstDirFiles_.Entries()) batch.append(ShownText(entry));
       lstFiles_->addItems(batch);
-      if (sinceRepaint.elapsed() >= kRepaintEveryMs || i == subfolders.size()) {
+      if (sinceRepaint.elapsed() >= kRepaintEveryMs) {
         lstFiles_->repaint();
         sinceRepaint.restart();
       }
-    }
+    });
+    lstFiles_->repaint();
   } catch (const std::exception&) {
     // The editor goes on; the rows listed so far stay.
     failed = true;

@@ -6,6 +6,7 @@
 
 #include "engine/code_file.h"
 #include "engine/deletion_guard.h"
+#include "engine/subfolders.h"
 #include "platform/program_directory.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
@@ -30,148 +31,162 @@ constexpr char kFileProtected[] = "ファイル名が非削除指定されてい
 constexpr char kSubfolderRemoved[] = "削除されました";
 constexpr char kSubfolderNotEmpty[] = "サブオブジェクトが存在しています";
 
-void Count(std::int32_t& counter) { AddClamped(counter, 1); }
+constexpr char kOutsideFolder[] = "フォルダの外を指すため削除しません";
+constexpr char kMountPoint[] = "マウントポイントのため削除しません";
 
-// The subfolder holds nothing but "." and "..", hidden entries included.
-bool IsEmptyFolder(const std::string& path) {
-  for (const auto& name : ListMatching(path + "/*.*", {.hidden = true, .system = true, .directories = true}))
-    if (name != "." && name != "..") return false;
-  return true;
-}
+void Count(std::int32_t& counter) { AddClamped(counter, 1); }
 
 class FolderRun {
  public:
   FolderRun(FolderStage& stage, std::string folderWithSlash, FolderRecord& record)
-      : s_(stage), f_(std::move(folderWithSlash)), rec_(record) {}
+      : stage_(stage), folder_(std::move(folderWithSlash)), record_(record) {}
 
   void Run() {
-    s_.display.ShowPhase(0, "検査中  -");
-    s_.display.ShowFolder(rec_.folder);
+    stage_.display.ShowPhase(0, "検査中  -");
+    stage_.display.ShowFolder(record_.folder);
 
-    if (!IsExistingFolder(f_)) return Finish(kStatusError, kFolderMissing);
+    // The folder is resolved here, once: everything below is reached from this descriptor.
+    SafeTree tree(folder_);
+    if (!tree.opened()) return Finish(kStatusError, kFolderMissing);
 
     FolderCode code;
     try {
-      code = ReadFolderCode(s_.programDirectory, f_);
+      code = ReadFolderCode(stage_.programDirectory, folder_);
     } catch (const std::exception&) {
-      rec_.status = kStatusError;
-      rec_.message = kNoProgram;
+      record_.status = kStatusError;
+      record_.message = kNoProgram;
       try {
-        s_.log.Write(rec_);
+        stage_.log.Write(record_);
       } catch (const std::exception&) {
         // Nothing was done in this folder; the run goes on regardless.
       }
       return;
     }
 
-    rec_.subfolderFiles = code.subfolderFiles;
-    rec_.deleteSubfolders = code.deleteSubfolders;
-    rec_.ignoreUserProtection = code.ignoreUserProtection;
-    rec_.ignoreSystemProtection = code.ignoreSystemProtection;
-    s_.display.ShowPhase(0, "検索中  -");
-    s_.display.ShowPhase(1, "処理中  -");
-    RunProgram(code, s_.lists, s_.files, f_, &s_.display, s_.env);
-    if (s_.files.Count() == 0) return Finish(kStatusDone, kNothingSelected);
+    record_.subfolderFiles = code.subfolderFiles;
+    record_.deleteSubfolders = code.deleteSubfolders;
+    record_.ignoreUserProtection = code.ignoreUserProtection;
+    record_.ignoreSystemProtection = code.ignoreSystemProtection;
+    stage_.display.ShowPhase(0, "検索中  -");
+    stage_.display.ShowPhase(1, "処理中  -");
+    {
+      FolderWalk walk(tree);
+      RunEnvironment env{stage_.env.firstSeen, &walk};
+      RunProgram(code, stage_.lists, stage_.files, folder_, &stage_.display, env);
+    }
+    if (stage_.files.Count() == 0) return Finish(kStatusDone, kNothingSelected);
 
-    protection_ = ProtectedMatcher(ChooseProtection(ReadProtectedNames(s_.store), code.ignoreUserProtection, code.ignoreSystemProtection));
-    SafeTree tree(f_);
-    s_.display.ShowPhase(1, "削除中  -");
-    const std::size_t count = s_.files.Count();
-    for (std::size_t k = 0; k < count; ++k) HandleEntry(tree, s_.files.At(k));
+    protection_ = ProtectedMatcher(ChooseProtection(ReadProtectedNames(stage_.store), code.ignoreUserProtection,
+                                                    code.ignoreSystemProtection));
+    stage_.display.ShowPhase(1, "削除中  -");
+    const std::size_t count = stage_.files.Count();
+    for (std::size_t k = 0; k < count; ++k) HandleEntry(tree, stage_.files.At(k));
     Finish(kStatusDone, kFolderDone);
   }
 
  private:
   void Finish(std::uint8_t status, const char* message) {
-    rec_.status = status;
-    rec_.message = message;
-    s_.log.Write(rec_);
+    record_.status = status;
+    record_.message = message;
+    stage_.log.Write(record_);
   }
 
-  // lstat of path, relative to a descriptor of its directory kept from the
-  // entry before: the entries of one folder share it, so the path is not
-  // walked again for every file. Reads only; deletion goes through SafeTree.
-  bool LstatEntry(const std::string& path, std::size_t slash, struct stat& st) {
-    const std::string_view dir(path.data(), slash == 0 ? 1 : slash);
-    if (!statDir_.valid() || statDirPath_ != dir) {
-      statDir_ = Fd();
-      statDirPath_.assign(dir);
-      const int fd = fs().Open(statDirPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) return false;
-      statDir_ = Fd(fd);
-    }
-    return fs().FstatAt(statDir_.get(), path.c_str() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) == 0;
+  void FillNames(const std::string& path) {
+    const auto slash = path.rfind('/');
+    file_.fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    file_.directory = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    file_.folder = record_.folder;
+  }
+
+  // An entry that is not deleted without being examined: it lies outside the
+  // folder's tree, on another mount, or cannot be reached at all.
+  void Refuse(const std::string& path, std::uint8_t status, const std::string& message) {
+    FillNames(path);
+    file_.size = 0;
+    file_.modified = 0;
+    file_.status = status;
+    file_.message = message;
+    stage_.log.Write(file_);
   }
 
   void HandleEntry(SafeTree& tree, const std::string& path) {
     // No entry has a NUL in its name: the system calls would see only the
     // part before it, and the guard would judge a name that is not deleted.
     if (path.find('\0') != std::string::npos) return;
-    // One lstat answers existence, kind, size and date; a link is a file.
-    const auto slash = path.rfind('/');
-    struct stat st;
-    if (slash == std::string::npos || slash + 1 == path.size() || !LstatEntry(path, slash, st)) {
-      // Not a plain "folder/name" entry (or gone): the full path decides.
-      if (fs().Lstat(path.c_str(), &st) != 0) return;  // vanished, or never there
+    // One stat from the folder's descriptor answers existence, kind, size and
+    // date; a link is a file.
+    EntryStat entry;
+    const TreeResult reached = tree.Stat(path, entry);
+    switch (reached.outcome) {
+      case TreeOutcome::Done: break;
+      case TreeOutcome::Missing: return;  // vanished, or never there
+      case TreeOutcome::OutsideTree: return Refuse(path, kStatusNotDone, kOutsideFolder);
+      case TreeOutcome::OtherMount:
+        if (S_ISDIR(entry.st.st_mode)) return HandleSubfolder(tree, path, true);
+        return Refuse(path, kStatusNotDone, kMountPoint);
+      // A file record carries no error status: "not done", with the platform's reason.
+      case TreeOutcome::Failed: return Refuse(path, kStatusNotDone, ErrorText(reached.error));
     }
-    if (S_ISDIR(st.st_mode)) return HandleSubfolder(tree, path);
+    if (S_ISDIR(entry.st.st_mode)) return HandleSubfolder(tree, path, false);
 
-    file_.fileName = path.substr(slash + 1);
-    file_.directory = path.substr(0, slash);
-    file_.folder = rec_.folder;
-    s_.display.ShowProgress(path.size() >= f_.size() - 1 ? path.substr(f_.size() - 1) : path);
+    FillNames(path);
+    stage_.display.ShowProgress(path.size() >= folder_.size() - 1 ? path.substr(folder_.size() - 1) : path);
 
+    const struct stat& st = entry.st;
     file_.size = ClampToInt32(st.st_size);
     file_.modified = OleDateFromTime(st.st_mtime);
-    Count(rec_.filesExamined);
-    Count(s_.run.filesExamined);
-    AddClamped(s_.run.bytesExamined, st.st_size);
+    Count(record_.filesExamined);
+    Count(stage_.run.filesExamined);
+    AddClamped(stage_.run.bytesExamined, st.st_size);
 
     if (protection_.IsProtected(path)) {
       file_.status = kStatusProtected;
       file_.message = kFileProtected;
-    } else if (tree.DeleteFile(path) != 0) {
-      // Also the answer for a path that leaves the folder's tree.
+    } else if (!tree.DeleteFile(path).done()) {
       file_.status = kStatusNotDone;
       file_.message = kFileInUse;
     } else {
-      Count(rec_.filesDeleted);
-      Count(s_.run.filesDeleted);
-      AddClamped(s_.run.bytesDeleted, st.st_size);
+      Count(record_.filesDeleted);
+      Count(stage_.run.filesDeleted);
+      AddClamped(stage_.run.bytesDeleted, st.st_size);
       file_.status = kStatusDone;
       file_.message = kFileDeleted;
     }
-    s_.log.Write(file_);
+    stage_.log.Write(file_);
   }
 
-  void HandleSubfolder(SafeTree& tree, const std::string& path) {
-    Count(rec_.foldersFound);
-    Count(s_.run.foldersFound);
-    sub_.path = path;
-    sub_.folder = rec_.folder;
-    if (!IsEmptyFolder(path)) {
-      sub_.status = kStatusNotDone;
-      sub_.message = kSubfolderNotEmpty;
-    } else if (int err = tree.RemoveEmptyFolder(path); err != 0) {
-      sub_.status = kStatusError;
-      sub_.message = ErrorText(err);
+  void HandleSubfolder(SafeTree& tree, const std::string& path, bool mountPoint) {
+    Count(record_.foldersFound);
+    Count(stage_.run.foldersFound);
+    subfolder_.path = path;
+    subfolder_.folder = record_.folder;
+    bool holdsEntries = false;
+    TreeResult r;
+    if (mountPoint) {
+      // Neither listed nor removed: what it shows belongs to another mount.
+      subfolder_.status = kStatusNotDone;
+      subfolder_.message = kMountPoint;
+    } else if (r = tree.HoldsEntries(path, holdsEntries); r.done() && holdsEntries) {
+      subfolder_.status = kStatusNotDone;
+      subfolder_.message = kSubfolderNotEmpty;
+    } else if (r = r.done() ? tree.RemoveEmptyFolder(path) : r; !r.done()) {
+      subfolder_.status = kStatusError;
+      subfolder_.message = ErrorText(r.error);
     } else {
-      Count(rec_.foldersRemoved);
-      Count(s_.run.foldersRemoved);
-      sub_.status = kStatusDone;
-      sub_.message = kSubfolderRemoved;
+      Count(record_.foldersRemoved);
+      Count(stage_.run.foldersRemoved);
+      subfolder_.status = kStatusDone;
+      subfolder_.message = kSubfolderRemoved;
     }
-    s_.log.Write(sub_);
+    stage_.log.Write(subfolder_);
   }
 
-  FolderStage& s_;
-  const std::string f_;
-  FolderRecord& rec_;
+  FolderStage& stage_;
+  const std::string folder_;  // F: the folder as listed, with its trailing "/"
+  FolderRecord& record_;
   ProtectedMatcher protection_{std::nullopt};  // parsed once per folder
-  std::string statDirPath_;
-  Fd statDir_;
   FileRecord file_;
-  SubfolderRecord sub_;
+  SubfolderRecord subfolder_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -46,15 +47,14 @@ TEST(ListSubfoldersTest, NeverFollowsASymbolicLink) {
 class SwapOnOpen : public FileSystem {
  public:
   SwapOnOpen(std::string folder, std::string target) : folder_(std::move(folder)), target_(std::move(target)) {}
-  int Open(const char* path, int flags, mode_t mode) override {
-    std::string p(path);
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    if (p == folder_ && !swapped_) {
+  int OpenAt(int dirfd, const char* name, int flags, mode_t mode) override {
+    if (!swapped_ && folder_.size() > std::strlen(name) &&
+        folder_.compare(folder_.size() - std::strlen(name), std::string::npos, name) == 0) {
       swapped_ = true;
       std::filesystem::rename(folder_, folder_ + ".moved");
       std::filesystem::create_directory_symlink(target_, folder_);
     }
-    return FileSystem::Open(path, flags, mode);
+    return FileSystem::OpenAt(dirfd, name, flags, mode);
   }
 
  private:

@@ -1,9 +1,11 @@
 #include "platform/safe_tree.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 
 #include "support/temp_dir.h"
@@ -13,6 +15,11 @@ namespace {
 
 using testing::Exists;
 using testing::TempDir;
+
+constexpr TreeOutcome kDone = TreeOutcome::Done;
+constexpr TreeOutcome kMissing = TreeOutcome::Missing;
+constexpr TreeOutcome kOutside = TreeOutcome::OutsideTree;
+constexpr TreeOutcome kFailed = TreeOutcome::Failed;
 
 // root/ holds top.txt, sub/f1, sub/f2, sub/deep/f, empty/; canary/ beside it
 // holds files of the same names, and rootX/ a file under a name that shares
@@ -40,24 +47,27 @@ TEST_F(SafeTreeFixture, DeletesFilesAndEmptyFoldersBelowTheRoot) {
     const char* name;
     std::string path;
     bool folder;
+    TreeOutcome outcome;
     int err;
   } rows[] = {
-      {"FileInTheRoot", root + "/top.txt", false, 0},
-      {"FileInASubfolder", root + "/sub/f1", false, 0},
-      {"NextFileOfTheSameFolder", root + "/sub/f2", false, 0},
-      {"FileTwoLevelsDown", root + "/sub/deep/f", false, 0},
-      {"MissingFile", root + "/sub/f1", false, ENOENT},
-      {"MissingFolderOnTheWay", root + "/nowhere/f", false, ENOENT},
-      {"FolderIsNotAFile", root + "/empty", false, EISDIR},
-      {"NonEmptyFolderStays", root + "/sub", true, ENOTEMPTY},
-      {"EmptyFolder", root + "/empty", true, 0},
-      {"DeepestFolderFirst", root + "/sub/deep/", true, 0},
-      {"ThenItsParent", root + "/sub", true, 0},
+      {"FileInTheRoot", root + "/top.txt", false, kDone, 0},
+      {"FileInASubfolder", root + "/sub/f1", false, kDone, 0},
+      {"NextFileOfTheSameFolder", root + "/sub/f2", false, kDone, 0},
+      {"FileTwoLevelsDown", root + "/sub/deep/f", false, kDone, 0},
+      {"MissingFile", root + "/sub/f1", false, kMissing, ENOENT},
+      {"MissingFolderOnTheWay", root + "/nowhere/f", false, kMissing, ENOENT},
+      {"FolderIsNotAFile", root + "/empty", false, kFailed, EISDIR},
+      {"NonEmptyFolderStays", root + "/sub", true, kFailed, ENOTEMPTY},
+      {"EmptyFolder", root + "/empty", true, kDone, 0},
+      {"DeepestFolderFirst", root + "/sub/deep/", true, kDone, 0},
+      {"ThenItsParent", root + "/sub", true, kDone, 0},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(r.folder ? tree.RemoveEmptyFolder(r.path) : tree.DeleteFile(r.path), r.err);
-    if (r.err == 0) {
+    const TreeResult result = r.folder ? tree.RemoveEmptyFolder(r.path) : tree.DeleteFile(r.path);
+    EXPECT_EQ(result.outcome, r.outcome);
+    EXPECT_EQ(result.error, r.err);
+    if (r.outcome == kDone) {
       EXPECT_FALSE(Exists(r.path));
     }
   }
@@ -65,25 +75,55 @@ TEST_F(SafeTreeFixture, DeletesFilesAndEmptyFoldersBelowTheRoot) {
   ExpectCanaryIntact();
 }
 
-TEST_F(SafeTreeFixture, RefusesPathsThatAreNotBelowTheRoot) {
+TEST_F(SafeTreeFixture, RefusesPathsThatLeaveTheTree) {
   SafeTree tree(root);
   const std::string rows[] = {
       dir / "canary/f1",                // outside
       dir / "rootX/top.txt",            // shares the root's name as a prefix
       root + "/../canary/f1",           // climbs out
       root + "/sub/../../canary/f2",    // climbs out further down
-      root + "/./top.txt",              // "." is refused too
+      root + "/sub/..",                 // the root itself, reached by a detour
       root,                             // the root itself
       root + "/",
       "top.txt",                        // relative
-      root + std::string("/top.txt\0x", 10),  // a NUL would cut the name short
   };
   for (const auto& path : rows) {
-    EXPECT_EQ(tree.DeleteFile(path), EACCES) << path;
-    EXPECT_EQ(tree.RemoveEmptyFolder(path), EACCES) << path;
+    EXPECT_EQ(tree.DeleteFile(path).outcome, kOutside) << path;
+    EXPECT_EQ(tree.RemoveEmptyFolder(path).outcome, kOutside) << path;
   }
+  // A NUL would cut the name short for the system call.
+  EXPECT_EQ(tree.DeleteFile(root + std::string("/top.txt\0x", 10)).error, EINVAL);
   ExpectCanaryIntact();
   EXPECT_TRUE(Exists(root + "/top.txt"));
+}
+
+// Dots that stay inside the tree are resolved one component at a time; ".."
+// passes only over a real folder, never over a link or a missing name.
+TEST_F(SafeTreeFixture, DotsThatStayInsideAreResolvedComponentByComponent) {
+  ASSERT_EQ(symlink((dir / "canary").c_str(), (root + "/link").c_str()), 0);
+  SafeTree tree(root);
+  struct Row {
+    const char* name;
+    std::string path;
+    TreeOutcome outcome;
+    const char* gone;  // the file that the deletion removed
+  } rows[] = {
+      {"DotInTheRoot", root + "/./top.txt", kDone, "root/top.txt"},
+      {"BackOverARealFolder", root + "/sub/../sub/./f1", kDone, "root/sub/f1"},
+      {"DoubledSlashes", root + "//sub//f2", kDone, "root/sub/f2"},
+      {"BackOverALink", root + "/link/../sub/deep/f", kFailed, nullptr},
+      {"BackOverAMissingName", root + "/nowhere/../sub/deep/f", kMissing, nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(tree.DeleteFile(r.path).outcome, r.outcome);
+    if (r.gone) EXPECT_FALSE(Exists(dir / r.gone));
+  }
+  EXPECT_TRUE(Exists(root + "/sub/deep/f"));
+  std::string relative;
+  ASSERT_TRUE(tree.Relative(root + "/sub/./deep/../deep", relative).done());
+  EXPECT_EQ(relative, "sub/deep");
+  ExpectCanaryIntact();
 }
 
 TEST_F(SafeTreeFixture, ALinkIsRemovedAsALinkAndNeverEntered) {
@@ -91,11 +131,14 @@ TEST_F(SafeTreeFixture, ALinkIsRemovedAsALinkAndNeverEntered) {
   ASSERT_EQ(symlink((dir / "canary/f1").c_str(), (root + "/filelink").c_str()), 0);
   SafeTree tree(root);
 
-  EXPECT_NE(tree.DeleteFile(root + "/link/f1"), 0);
-  EXPECT_EQ(tree.RemoveEmptyFolder(root + "/link"), ENOTDIR);
+  EXPECT_EQ(tree.DeleteFile(root + "/link/f1").outcome, kFailed);
+  EXPECT_EQ(tree.RemoveEmptyFolder(root + "/link").error, ENOTDIR);
+  FolderListing listing;
+  EXPECT_EQ(tree.List(root + "/link", listing).outcome, kFailed);
+  EXPECT_TRUE(listing.empty());
   EXPECT_TRUE(Exists(root + "/link"));
-  EXPECT_EQ(tree.DeleteFile(root + "/filelink"), 0);
-  EXPECT_EQ(tree.DeleteFile(root + "/link"), 0);
+  EXPECT_TRUE(tree.DeleteFile(root + "/filelink").done());
+  EXPECT_TRUE(tree.DeleteFile(root + "/link").done());
   EXPECT_FALSE(Exists(root + "/link"));
   EXPECT_FALSE(Exists(root + "/filelink"));
   ExpectCanaryIntact();
@@ -103,22 +146,45 @@ TEST_F(SafeTreeFixture, ALinkIsRemovedAsALinkAndNeverEntered) {
 
 TEST_F(SafeTreeFixture, AFolderSwappedForALinkDuringTheRunIsNeverFollowed) {
   SafeTree used(root);       // has just deleted in sub, so it holds sub open
-  ASSERT_EQ(used.DeleteFile(root + "/sub/f1"), 0);
+  ASSERT_TRUE(used.DeleteFile(root + "/sub/f1").done());
   SafeTree fresh(root);      // opens sub anew after the swap
 
   std::filesystem::rename(root + "/sub", root + "/moved");
   ASSERT_EQ(symlink((dir / "canary").c_str(), (root + "/sub").c_str()), 0);
 
-  EXPECT_NE(fresh.DeleteFile(root + "/sub/f2"), 0);
+  EXPECT_EQ(fresh.DeleteFile(root + "/sub/f2").error, ENOTDIR);
   used.DeleteFile(root + "/sub/f2");  // may still reach the folder it opened, never the link's target
   ExpectCanaryIntact();
 }
 
-TEST_F(SafeTreeFixture, TheRootItselfMayBeALink) {
+// The folder's own path is resolved when the tree is made and never again:
+// swapping the folder itself for a link afterwards changes nothing.
+TEST_F(SafeTreeFixture, TheFolderItselfIsResolvedOnceWhenTheTreeIsMade) {
   ASSERT_EQ(symlink(root.c_str(), (dir / "rootlink").c_str()), 0);
-  SafeTree tree(dir / "rootlink");
-  EXPECT_EQ(tree.DeleteFile(dir / "rootlink/sub/f1"), 0);
+  SafeTree tree(dir / "rootlink");  // the folder's own path may pass through a link
+  EXPECT_TRUE(tree.DeleteFile(dir / "rootlink/sub/f1").done());
   EXPECT_FALSE(Exists(root + "/sub/f1"));
+
+  SafeTree direct(root);
+  std::filesystem::rename(root, dir / "moved");
+  ASSERT_EQ(symlink((dir / "canary").c_str(), root.c_str()), 0);
+  EXPECT_TRUE(direct.DeleteFile(root + "/top.txt").done());
+  EXPECT_TRUE(direct.DeleteFile(root + "/sub/f2").done());
+  EXPECT_FALSE(Exists(dir / "moved/top.txt"));
+  ExpectCanaryIntact();
+}
+
+TEST(SafeTreeOpen, AFolderThatCannotBeOpenedHoldsNothing) {
+  TempDir dir;
+  testing::WriteFile(dir / "file", "x");
+  for (const std::string& path : {dir / "missing", dir / "file"}) {
+    SafeTree tree(path);
+    EXPECT_FALSE(tree.opened()) << path;
+    EntryStat st;
+    EXPECT_EQ(tree.Stat(path + "/x", st).outcome, kMissing);
+    FolderListing listing;
+    EXPECT_FALSE(tree.List(path, listing).done());
+  }
 }
 
 int OpenDescriptors() {
@@ -127,28 +193,36 @@ int OpenDescriptors() {
   return count;
 }
 
-TEST(SafeTreeDepth, AVeryDeepTreeKeepsDescriptorsBounded) {
+// Deeper than PATH_MAX, walked down and back up entry by entry, as the folder
+// stage does deepest first: a handful of descriptors at any depth.
+TEST(SafeTreeDepth, ATreeDeeperThanPathMaxIsReachedWithFewDescriptors) {
   TempDir dir;
-  constexpr int kDepth = 2000;
-  // Built with *at calls: the full path is longer than PATH_MAX.
+  constexpr int kDepth = 3000;
   std::string path = dir.path();
   int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
   for (int i = 0; i < kDepth; ++i) {
     ASSERT_EQ(mkdirat(fd, "d", 0755), 0);
+    close(openat(fd, "f", O_CREAT | O_WRONLY, 0644));
     int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
     close(fd);
     fd = next;
     path += "/d";
   }
-  close(openat(fd, "f", O_CREAT | O_WRONLY, 0644));
+  close(fd);
+  ASSERT_GT(path.size(), static_cast<std::size_t>(PATH_MAX));
   const int before = OpenDescriptors();
 
   SafeTree tree(dir.path());
-  EXPECT_EQ(tree.DeleteFile(path + "/f"), 0);
-  EXPECT_EQ(faccessat(fd, "f", F_OK, AT_SYMLINK_NOFOLLOW), -1);
-  EXPECT_LE(OpenDescriptors(), before + 2);  // the root and the cached parent
-  EXPECT_EQ(tree.RemoveEmptyFolder(path), 0);
-  close(fd);
+  for (int level = kDepth; level > 0; --level) {
+    const std::string folder = path.substr(0, dir.path().size() + 2 * static_cast<std::size_t>(level));
+    EntryStat st;
+    ASSERT_TRUE(tree.Stat(folder, st).done()) << level;
+    ASSERT_TRUE(S_ISDIR(st.st.st_mode));
+    ASSERT_TRUE(tree.RemoveEmptyFolder(folder).done()) << level;
+    ASSERT_TRUE(tree.DeleteFile(folder.substr(0, folder.size() - 1) + "f").done()) << level;
+    ASSERT_LE(OpenDescriptors(), before + 3);  // the root, the cursor and one on its way
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "folder_stage_fixture.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "support/fault_injection.h"
 #include "support/named_row.h"
 
 namespace quill::testing {
@@ -154,14 +156,74 @@ TEST_F(FolderStageTest, NeverDeletesThroughALinkNorOutsideTheFolder) {
 
   EXPECT_THAT(Described(entries),
               ElementsAre("FILE f/link.tmp 1 削除しました", "FILE f/real.tmp 1 削除しました",
-                          "FILE f/../outside/real.tmp 2 ファイルは使用中でした",
-                          "FILE f/sublink/real.tmp 2 ファイルは使用中でした",
-                          "FOLDER f 1 フォルダレベルは正常終了しました 4/2/0/0"));
+                          "FILE f/../outside/real.tmp 2 フォルダの外を指すため削除しません",
+                          "FILE f/sublink/real.tmp 2 " + ErrorText(ENOTDIR),
+                          "FOLDER f 1 フォルダレベルは正常終了しました 2/2/0/0"));
   EXPECT_FALSE(Exists(f + "/link.tmp"));
   EXPECT_TRUE(Exists(Work("canary/c.tmp")));
   EXPECT_TRUE(Exists(Work("canary/real.tmp")));
   EXPECT_TRUE(Exists(Work("outside/real.tmp")));
   EXPECT_TRUE(Exists(f + "/sublink"));
+}
+
+// Puts a link to another folder in the place of the configured folder as soon
+// as a listing has been read to its end: what the run deletes afterwards must
+// still be reached from the folder it listed.
+class SwapFolderAfterListing : public FileSystem {
+ public:
+  SwapFolderAfterListing(std::string folder, std::string victim)
+      : folder_(std::move(folder)), victim_(std::move(victim)) {}
+  struct dirent* ReadDir(DIR* dir) override {
+    struct dirent* entry = FileSystem::ReadDir(dir);
+    if (entry == nullptr && !swapped_) {
+      swapped_ = true;
+      std::filesystem::rename(folder_, folder_ + ".moved");
+      std::filesystem::create_directory_symlink(victim_, folder_);
+    }
+    return entry;
+  }
+
+ private:
+  std::string folder_, victim_;
+  bool swapped_ = false;
+};
+
+TEST_F(FolderStageTest, TheFolderSwappedForALinkAfterItsListingIsNeverFollowed) {
+  const std::string f = Work("f");
+  for (const char* name : {"/a.tmp", "/b.tmp"}) {
+    WriteFile(f + name, "mine");
+    WriteFile(Work("victim") + name, "victim");
+  }
+  Configure(Program(f, TmpFiles()));
+
+  SwapFolderAfterListing swapper(f, Work("victim"));
+  std::vector<LogEntry> entries;
+  {
+    ScopedFileSystem scoped(swapper);
+    entries = Process(f);
+  }
+
+  EXPECT_THAT(Described(entries), ElementsAre("FILE f/a.tmp 1 削除しました", "FILE f/b.tmp 1 削除しました",
+                                              "FOLDER f 1 フォルダレベルは正常終了しました 2/2/0/0"));
+  EXPECT_TRUE(Exists(Work("victim/a.tmp")));
+  EXPECT_TRUE(Exists(Work("victim/b.tmp")));
+  EXPECT_FALSE(Exists(Work("f.moved/a.tmp")));
+}
+
+TEST_F(FolderStageTest, DotsThatStayInsideTheFolderAreResolvedAndDeleted) {
+  const std::string f = Work("f");
+  WriteFile(f + "/a.tmp", "a");
+  WriteFile(f + "/sub/b.tmp", "b");
+  Configure(Program(f, {{kGetFile, "1, \"./*.tmp\""}, {kDelete, "1"}, {kGetFile, "2, \"sub/*.tmp\""},
+                        {kAddLeft, "2, \"sub/../\""}, {kDelete, "2"}}));
+
+  auto entries = Process(f);
+
+  EXPECT_THAT(Described(entries),
+              ElementsAre("FILE f/./a.tmp 1 削除しました", "FILE f/sub/../sub/b.tmp 1 削除しました",
+                          "FOLDER f 1 フォルダレベルは正常終了しました 2/2/0/0"));
+  EXPECT_FALSE(Exists(f + "/a.tmp"));
+  EXPECT_FALSE(Exists(f + "/sub/b.tmp"));
 }
 
 TEST_F(FolderStageTest, AnEntryWithANulByteIsNoFileSoTheGuardCannotBeSidestepped) {

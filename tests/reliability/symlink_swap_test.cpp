@@ -148,9 +148,16 @@ TEST(SymlinkSwapRace, TheFolderStageNeverDeletesThroughASwappedLink) {
   int roundsRun = 0;
   const int lost = RaceRounds(tree, rounds, [&] { stage.Run(tree.root); }, swaps, roundsRun, false);
 
-  int refused = 0;  // deletions the stage declined because a link stood in the way
-  for (const LogEntry& entry : stage.AllEntries())
-    if (auto* file = std::get_if<FileRecord>(&entry.record); file && file->status == kStatusNotDone) ++refused;
+  // Entries the race kept from their deletion: refused because a link stood
+  // in the way, or left out of the walk because a link stood in its place.
+  // Without the race every file and subfolder of every round goes.
+  const int perRound = kSubfolders * (2 * kFilesPerFolder + 3);
+  int done = 0;
+  for (const LogEntry& entry : stage.AllEntries()) {
+    if (auto* file = std::get_if<FileRecord>(&entry.record); file && file->status == kStatusDone) ++done;
+    if (auto* sub = std::get_if<SubfolderRecord>(&entry.record); sub && sub->status == kStatusDone) ++done;
+  }
+  const int refused = roundsRun * perRound - done;
 
   // The control under the same race until it loses a canary file.
   long controlSwaps = 0;
@@ -160,11 +167,11 @@ TEST(SymlinkSwapRace, TheFolderStageNeverDeletesThroughASwappedLink) {
 
   Figure("symlink-swap", "rounds=" + std::to_string(roundsRun) + " swaps=" + std::to_string(swaps) +
                              " canary_entries_deleted=" + std::to_string(lost) +
-                             " deletions_refused=" + std::to_string(refused) +
+                             " entries_kept_by_the_race=" + std::to_string(refused) +
                              " | control (path-based): canary_entries_deleted=" + std::to_string(controlLost) +
                              " after " + std::to_string(controlRounds) + " rounds");
   EXPECT_EQ(lost, 0);
-  EXPECT_GT(refused, 0) << "no deletion ever met a link: the race was not exercised";
+  EXPECT_GT(refused, 0) << "no entry ever met a link: the race was not exercised";
   EXPECT_GT(controlLost, 0) << "the race never bit the path-based control, so it proves nothing";
 }
 
