@@ -48,6 +48,17 @@ std::size_t CommonFolders(std::string_view a, std::string_view b) {
   return slash == std::string_view::npos ? 0 : slash;
 }
 
+// A directory stream of name below dirFd; the stream owns the descriptor.
+TreeResult OpenFolder(int dirFd, const char* name, int flags, DIR*& dir) {
+  const int fd = fs().OpenAt(dirFd, name, O_RDONLY | O_DIRECTORY | flags);
+  if (fd < 0) return FromErrno(errno);
+  dir = fs().FdOpenDir(fd);
+  if (dir != nullptr) return {};
+  const int err = errno;
+  fs().Close(fd);
+  return FromErrno(err);
+}
+
 std::size_t Depth(std::string_view relative) {
   return relative.empty() ? 0 : static_cast<std::size_t>(std::count(relative.begin(), relative.end(), '/')) + 1;
 }
@@ -210,14 +221,8 @@ TreeResult SafeTree::RemoveEmptyFolder(std::string_view path) {
 TreeResult SafeTree::HoldsEntries(std::string_view path, bool& holds) {
   holds = false;
   if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
-  const int fd = fs().OpenAt(cursorFd(), leafScratch_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-  if (fd < 0) return FromErrno(errno);
-  DIR* dir = fs().FdOpenDir(fd);
-  if (dir == nullptr) {
-    const int err = errno;
-    fs().Close(fd);
-    return FromErrno(err);
-  }
+  DIR* dir = nullptr;
+  if (TreeResult r = OpenFolder(cursorFd(), leafScratch_.c_str(), O_NOFOLLOW, dir); !r.done()) return r;
   for (;;) {
     errno = 0;
     const struct dirent* entry = fs().ReadDir(dir);
@@ -242,14 +247,9 @@ TreeResult SafeTree::List(std::string_view path, FolderListing& out, const Entry
   if (TreeResult r = MoveTo(relative); !r.done()) return r;
   if (expected && !(levels_.empty() ? rootId_ : levels_.back()).SameObject(*expected))
     return Outcome(TreeOutcome::Failed, ESTALE);
-  const int fd = fs().OpenAt(cursorFd(), ".", O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return FromErrno(errno);
-  DIR* dir = fs().FdOpenDir(fd);
-  if (dir == nullptr) {
-    const int err = errno;
-    fs().Close(fd);
-    return FromErrno(err);
-  }
+  DIR* dir = nullptr;
+  if (TreeResult r = OpenFolder(cursorFd(), ".", 0, dir); !r.done()) return r;
+  const int fd = dirfd(dir);
   for (;;) {
     errno = 0;
     const struct dirent* entry = fs().ReadDir(dir);
