@@ -59,6 +59,17 @@ TreeResult OpenFolder(int dirFd, const char* name, int flags, DIR*& dir) {
   return FromErrno(err);
 }
 
+// The next entry other than "." and ".." (nullptr at the end); an errno when the read fails.
+int NextEntry(DIR* dir, const struct dirent*& entry) {
+  for (;;) {
+    errno = 0;
+    entry = fs().ReadDir(dir);
+    if (entry == nullptr) return errno;
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") return 0;
+  }
+}
+
 std::size_t Depth(std::string_view relative) {
   return relative.empty() ? 0 : static_cast<std::size_t>(std::count(relative.begin(), relative.end(), '/')) + 1;
 }
@@ -223,21 +234,11 @@ TreeResult SafeTree::HoldsEntries(std::string_view path, bool& holds) {
   if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
   DIR* dir = nullptr;
   if (TreeResult r = OpenFolder(cursorFd(), leafScratch_.c_str(), O_NOFOLLOW, dir); !r.done()) return r;
-  for (;;) {
-    errno = 0;
-    const struct dirent* entry = fs().ReadDir(dir);
-    if (entry == nullptr) {
-      const int err = errno;
-      fs().CloseDir(dir);
-      return err == 0 ? TreeResult{} : Outcome(TreeOutcome::Failed, err);
-    }
-    const std::string_view name(entry->d_name);
-    if (name != "." && name != "..") {
-      holds = true;
-      fs().CloseDir(dir);
-      return {};
-    }
-  }
+  const struct dirent* entry = nullptr;
+  const int err = NextEntry(dir, entry);
+  holds = entry != nullptr;
+  fs().CloseDir(dir);
+  return err == 0 ? TreeResult{} : Outcome(TreeOutcome::Failed, err);
 }
 
 TreeResult SafeTree::List(std::string_view path, FolderListing& out, const EntryIdentity* expected) {
@@ -251,17 +252,13 @@ TreeResult SafeTree::List(std::string_view path, FolderListing& out, const Entry
   if (TreeResult r = OpenFolder(cursorFd(), ".", 0, dir); !r.done()) return r;
   const int fd = dirfd(dir);
   for (;;) {
-    errno = 0;
-    const struct dirent* entry = fs().ReadDir(dir);
-    if (entry == nullptr) {
-      const int err = errno;
+    const struct dirent* entry = nullptr;
+    if (const int err = NextEntry(dir, entry); err != 0) {
       fs().CloseDir(dir);
-      if (err != 0) ThrowPlatformError(err);
-      break;
+      ThrowPlatformError(err);
     }
-    const std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    ListedEntry listed{std::string(name), false, false, {}};
+    if (entry == nullptr) break;
+    ListedEntry listed{entry->d_name, false, false, {}};
     // Only folders need a stat: their identity, and their mount, which tells a mount point.
     if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) {
       EntryStat st;
@@ -272,6 +269,7 @@ TreeResult SafeTree::List(std::string_view path, FolderListing& out, const Entry
     }
     out.push_back(std::move(listed));
   }
+  fs().CloseDir(dir);
   std::sort(out.begin(), out.end(), [](const ListedEntry& a, const ListedEntry& b) { return NameLess(a.name, b.name); });
   return {};
 }
