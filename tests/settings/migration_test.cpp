@@ -191,6 +191,24 @@ TEST_F(MigrationTest, RefusedConfirmationChangesNothing) {
   EXPECT_TRUE(Exists(File("2001／02／03.log")));
 }
 
+TEST_F(MigrationTest, TheOldLogFoundInAnotherLetterCaseIsTheOneDeleted) {
+  for (const char* name : {"dellist.TXT", "DELLIST.TXT"}) {
+    testing::TempDir dir;
+    store.RemoveApplication("Quillsweep");
+    store.RemoveApplication("Halloquist");
+    Seed("Ombrevane", "System", "Version", "152");
+    WriteFile(dir / name, "old log");
+    testing::ScriptedInteraction user;
+    user.AnswerYes().AnswerYes();
+    AppContext here{dir.path(), store, user};
+
+    EXPECT_TRUE(MigratePredecessor(here)) << name;
+
+    EXPECT_EQ(Seen(user), (Messages{kConfirmation, kDelList, kStep152, kStep161, kSplitStarts, kSplitDone})) << name;
+    EXPECT_FALSE(Exists(dir / name)) << name;
+  }
+}
+
 TEST_F(MigrationTest, OldLogsAreAnnouncedAndDeletedAndAFailureIsReported) {
   Seed("Ombrevane", "System", "Version", "152");
   WriteFile(File("DelList.txt"), "old");
