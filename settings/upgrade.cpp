@@ -57,6 +57,12 @@ void CompileFolderTexts(AppContext& ctx) {
   ctx.ui.ShowMessage(kStepADone);
 }
 
+std::string DamagedCodeFileText(const std::string& path) {
+  return "「" + path + "」が壊れているため、Ver2.10 の形式に変換できません。" +
+         "このファイルを別の場所へ移すか名前を変えてから、もう一度起動してください。" +
+         "登録されていたフォルダは、そのあと設定し直してください。";
+}
+
 bool ReadsInCurrentForm(const std::string& programDirectory) {
   try {
     ReadFolderList(programDirectory);
@@ -75,9 +81,13 @@ void ConvertCodeFile(AppContext& ctx) {
     try {
       RewriteCodeFile(ctx.programDirectory, rewrite);
     } catch (const QuillError& e) {
+      if (e.kind() != ErrorKind::ReadError) throw;
       // A start broken off after the rename but before the version write left
       // the file converted already: keep it when it reads whole in that form.
-      if (e.kind() != ErrorKind::ReadError || !ReadsInCurrentForm(ctx.programDirectory)) throw;
+      // Otherwise it is damaged, and every start would fail on it again: the
+      // user learns which file it is and how to go on.
+      if (!ReadsInCurrentForm(ctx.programDirectory))
+        throw QuillError(ErrorKind::ReadError, DamagedCodeFileText(CodeFilePath(ctx.programDirectory)));
     }
   }
   DeleteOldLogs(ctx, "????／??／??.QS", kOldLogs);

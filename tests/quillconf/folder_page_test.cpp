@@ -81,7 +81,9 @@ class FolderPageTest : public QObject {
     QVERIFY(!e.window().Start());
     QVERIFY(!e.window().isVisible());
     QCOMPARE(e.ui().shown().size(), std::size_t(2));  // the confirmation, then the error's text
-    QCOMPARE(e.ui().shown()[1].text, std::string("ファイルの終わりを超えて読み込もうとしました。"));
+    QCOMPARE(e.ui().shown()[1].text, "「" + e.Path("Code.lst") + "」が壊れているため、Ver2.10 の形式に変換できません。"
+                                     "このファイルを別の場所へ移すか名前を変えてから、もう一度起動してください。"
+                                     "登録されていたフォルダは、そのあと設定し直してください。");
     QCOMPARE(e.store().ReadSetting("Quillsweep", "System", kVersionKey, "0"), std::string("200"));
   }
 

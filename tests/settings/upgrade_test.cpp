@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 
 #include "engine/code_file.h"
@@ -231,6 +232,26 @@ TEST_F(UpgradeTest, ARefusedOrFailedConversionLeavesStoreAndFilesAsTheyWere) {
     EXPECT_EQ(ReadFile(dir / "Code.lst"), row.codeFile) << row.name;
     EXPECT_TRUE(Exists(dir / "2026／12／19.QS")) << row.name;
   }
+}
+
+TEST_F(UpgradeTest, ADamaged200CodeFileIsNamedAndMovingItAsideLetsTheNextStartPass) {
+  Seed("Quillsweep", "System", kVersionKey, "200");
+  WriteFile(File("Code.lst"), Record("/a", 1.0, {0}, {""}, true).substr(0, 9));
+  ui.AnswerYes().AnswerYes();
+  try {
+    UpgradeSettings(ctx);
+    ADD_FAILURE() << "converted";
+  } catch (const QuillError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "「" + File("Code.lst") + "」が壊れているため、Ver2.10 の形式に変換できません。"
+              "このファイルを別の場所へ移すか名前を変えてから、もう一度起動してください。"
+              "登録されていたフォルダは、そのあと設定し直してください。");
+  }
+  EXPECT_EQ(Get("Quillsweep", "System", kVersionKey), "200");
+
+  ASSERT_EQ(std::rename(File("Code.lst").c_str(), File("Code.lst.damaged").c_str()), 0);
+  EXPECT_TRUE(UpgradeSettings(ctx));
+  EXPECT_EQ(Get("Quillsweep", "System", kVersionKey), "210");
 }
 
 TEST_F(UpgradeTest, AConversionBrokenOffAfterStepAKeepsTheFolderTextsForTheRetry) {
