@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libsqlite3-dev libgtest-dev libgmock-dev
-          libbenchmark-dev fonts-ipafont-gothic desktop-file-utils e2fsprogs sqlite3
+          libbenchmark-dev fonts-ipafont-gothic desktop-file-utils e2fsprogs sqlite3 dbus
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,62 @@
+#include "quillrun/run_news.h"
+
+#include <cstdio>
+
+#include "engine/log_reader.h"
+#include "platform/errors.h"
+#include "platform/ole_date.h"
+#include "platform/program_directory.h"
+
+namespace quill {
+
+std::optional<RunNews> ReadRunNews(const std::string& programDirectory, const RunRecord& run) {
+  RunNews news;
+  news.logPath = JoinPath(programDirectory, LogFileName(run.startTime));
+  const LocalDateTime local = LocalFromOleDate(run.startTime);
+  char day[16];
+  std::snprintf(day, sizeof day, "%04d-%02d-%02d", local.year, local.month, local.day);
+  news.day = day;
+  ParsedLog log;
+  try {
+    log = ReadLogFile(news.logPath);
+  } catch (const QuillError&) {
+    return std::nullopt;
+  }
+  const std::vector<LoggedRun> runs = GroupRuns(log.entries);
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+    // The log is opened after the start time is taken, on the same day: its
+    // closing record carries that time exactly.
+    if (it->closing && it->closing->startTime == run.startTime) {
+      news.tally = TallyRun(*it);
+      return news;
+    }
+  }
+  return std::nullopt;
+}
+
+bool WorthNotifying(const LogTally& tally) { return tally.filesDeleted > 0 || tally.errors > 0; }
+
+std::string ShownBytes(std::int64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " バイト";
+  const char* units[] = {"KB", "MB", "GB", "TB"};
+  double value = static_cast<double>(bytes) / 1024;
+  int unit = 0;
+  while (value >= 1024 && unit < 3) {
+    value /= 1024;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, units[unit]);
+  return text;
+}
+
+std::string NotificationBody(const LogTally& t) {
+  std::string body = "解放したファイル: " + std::to_string(t.filesDeleted) + " 件（" + ShownBytes(t.bytesFreed) + "）";
+  if (t.filesTrashed > 0) body += "\nうちごみ箱に移動: " + std::to_string(t.filesTrashed) + " 件";
+  body += "\n保護されたファイル: " + std::to_string(t.filesProtected) + " 件";
+  if (t.foldersWithErrors > 0) body += "\nエラーのあったフォルダ: " + std::to_string(t.foldersWithErrors) + " 件";
+  else if (t.errors > 0) body += "\nエラー: " + std::to_string(t.errors) + " 件";
+  return body;
+}
+
+}  // namespace quill

@@ -1,0 +1,32 @@
+#pragma once
+// What a finished run did, read back from its log, and the words a desktop
+// notification gives it. No window, no bus: the sending is run_notification.
+#include <optional>
+#include <string>
+
+#include "engine/log_records.h"
+#include "engine/log_summary.h"
+
+namespace quill {
+
+struct RunNews {
+  LogTally tally;
+  std::string day;      // "2026-12-20": the day of the run's log
+  std::string logPath;  // that log
+};
+
+// The run closed by `run` in the log of its day under programDirectory (the
+// last run of that log with the same start time). nullopt when the log or
+// the run cannot be read.
+std::optional<RunNews> ReadRunNews(const std::string& programDirectory, const RunRecord& run);
+
+// Worth a word: the run deleted, trashed or failed something.
+bool WorthNotifying(const LogTally& tally);
+
+// "1.5 MB", "120 バイト": sizes as people read them.
+std::string ShownBytes(std::int64_t bytes);
+
+// The notification's body, one line per fact.
+std::string NotificationBody(const LogTally& tally);
+
+}  // namespace quill
