@@ -1,7 +1,7 @@
 #include "engine/log_summary.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdio>
 
 #include "platform/errors.h"
 #include "platform/file_listing.h"
@@ -83,6 +83,20 @@ void LogTally::Add(const LogTally& o) {
   filesProtected += o.filesProtected;
   errors += o.errors;
   foldersWithErrors += o.foldersWithErrors;
+}
+
+std::string ShownBytes(std::int64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " バイト";
+  const char* units[] = {"KB", "MB", "GB", "TB"};
+  double value = static_cast<double>(bytes) / 1024;
+  int unit = 0;
+  while (value >= 1024 && unit < 3) {
+    value /= 1024;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, units[unit]);
+  return text;
 }
 
 LogTally TallyRun(const LoggedRun& run, std::vector<FolderSummary>* perFolder) {

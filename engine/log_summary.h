@@ -51,6 +51,9 @@ struct LogSummary {
   LogTally total;
 };
 
+// "1.5 MB", "120 バイト": sizes as people read them.
+std::string ShownBytes(std::int64_t bytes);
+
 // The tally of one run, as grouped from its log; folders of the run are
 // added to perFolder when it is given.
 LogTally TallyRun(const LoggedRun& run, std::vector<FolderSummary>* perFolder = nullptr);

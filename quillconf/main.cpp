@@ -1,10 +1,12 @@
-// Quillconf, the settings editor: no arguments, one window.
+// Quillconf, the settings editor: one window; "--history DAY" also opens the
+// history view at that day (the action of Quillrun's notification).
 #include <QApplication>
 
 #include "gui/program_entry.h"
 #include "gui/qt_interaction.h"
 #include "gui/translation.h"
 #include "platform/program_directory.h"
+#include "quillconf/history_view.h"
 #include "quillconf/language_help.h"
 #include "quillconf/setup_window.h"
 #include "settings/settings_store.h"
@@ -21,8 +23,11 @@ int main(int argc, char** argv) {
     quill::SetupWindow window(ctx);
     dialogs.SetParent(&window);
     quill::LanguageHelp help(&window);
+    quill::HistoryKey history(&window, ctx.programDirectory);
     if (!window.Start()) return 0;
     window.show();
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--history")) history.Open()->ShowDay(args[2]);
     return app.exec();
   });
 }

@@ -36,20 +36,6 @@ std::optional<RunNews> ReadRunNews(const std::string& programDirectory, const Ru
 
 bool WorthNotifying(const LogTally& tally) { return tally.filesDeleted > 0 || tally.errors > 0; }
 
-std::string ShownBytes(std::int64_t bytes) {
-  if (bytes < 1024) return std::to_string(bytes) + " バイト";
-  const char* units[] = {"KB", "MB", "GB", "TB"};
-  double value = static_cast<double>(bytes) / 1024;
-  int unit = 0;
-  while (value >= 1024 && unit < 3) {
-    value /= 1024;
-    ++unit;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, units[unit]);
-  return text;
-}
-
 std::string NotificationBody(const LogTally& t) {
   std::string body = "解放したファイル: " + std::to_string(t.filesDeleted) + " 件（" + ShownBytes(t.bytesFreed) + "）";
   if (t.filesTrashed > 0) body += "\nうちごみ箱に移動: " + std::to_string(t.filesTrashed) + " 件";

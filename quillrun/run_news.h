@@ -23,9 +23,6 @@ std::optional<RunNews> ReadRunNews(const std::string& programDirectory, const Ru
 // Worth a word: the run deleted, trashed or failed something.
 bool WorthNotifying(const LogTally& tally);
 
-// "1.5 MB", "120 バイト": sizes as people read them.
-std::string ShownBytes(std::int64_t bytes);
-
 // The notification's body, one line per fact.
 std::string NotificationBody(const LogTally& tally);
 

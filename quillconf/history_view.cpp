@@ -1,0 +1,344 @@
+#include "quillconf/history_view.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <map>
+
+#include "engine/log_reader.h"
+#include "gui/translation.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/ole_date.h"
+#include "platform/program_directory.h"
+#include "tools/log_view.h"
+
+namespace quill {
+
+namespace {
+
+QString DayText(int year, int month, int day) {
+  return QString::asprintf("%04d-%02d-%02d", year, month, day);
+}
+
+QString Shown(std::int64_t bytes) { return QString::fromStdString(ShownBytes(bytes)); }
+
+// The smallest of 1, 2, 5 times a power of ten that is at least value.
+std::int64_t RoundUp(std::int64_t value) {
+  std::int64_t step = 1;
+  for (;;) {
+    for (std::int64_t m : {1, 2, 5})
+      if (m * step >= value) return m * step;
+    step *= 10;
+  }
+}
+
+QTableWidgetItem* Number(std::int64_t value) {
+  auto* item = new QTableWidgetItem(QString::number(value));
+  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return item;
+}
+
+QTableWidgetItem* Bytes(std::int64_t value) {
+  auto* item = new QTableWidgetItem(Shown(value));
+  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  item->setToolTip(QString::number(value));
+  return item;
+}
+
+// The tally's columns, from "実行" on, starting at column first.
+void FillTally(QTableWidget* table, int row, int first, const LogTally& t) {
+  table->setItem(row, first, Number(t.runs));
+  table->setItem(row, first + 1, Number(t.filesExamined));
+  table->setItem(row, first + 2, Number(t.filesDeleted));
+  table->setItem(row, first + 3, Number(t.filesTrashed));
+  table->setItem(row, first + 4, Bytes(t.bytesFreed));
+  table->setItem(row, first + 5, Number(t.filesProtected));
+  table->setItem(row, first + 6, Number(t.errors));
+}
+
+QTableWidget* MakeTable(QWidget* parent, const QStringList& headers, const char* name) {
+  auto* table = new QTableWidget(0, headers.size(), parent);
+  table->setObjectName(QLatin1String(name));
+  table->setHorizontalHeaderLabels(headers);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  return table;
+}
+
+QStringList TallyHeaders() {
+  return {gui::Tr("実行"), gui::Tr("検査"), gui::Tr("削除"), gui::Tr("ごみ箱"),
+          gui::Tr("解放"), gui::Tr("保護"), gui::Tr("エラー")};
+}
+
+}  // namespace
+
+// ---- the chart ----
+
+BytesChart::BytesChart(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("historyChart"));
+  setMinimumHeight(180);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(gui::Tr("日ごとの解放バイト数"));
+}
+
+void BytesChart::SetBars(std::vector<Bar> bars) {
+  bars_ = std::move(bars);
+  selected_ = -1;
+  update();
+}
+
+void BytesChart::Select(int index) {
+  selected_ = index;
+  update();
+}
+
+QRect BytesChart::PlotArea() const {
+  const QFontMetrics metrics(font());
+  const int left = metrics.horizontalAdvance(QStringLiteral("1000 KB")) + 12;
+  return QRect(left, 8, std::max(1, width() - left - 8), std::max(1, height() - metrics.height() - 20));
+}
+
+std::int64_t BytesChart::Scale() const {
+  std::int64_t most = 1;
+  for (const Bar& bar : bars_) most = std::max(most, bar.bytes);
+  // Round in the unit the labels use (bytes, KB, MB, ...), so that they read 20 MB, not 19 MB.
+  std::int64_t unit = 1;
+  while (most / unit >= 1024 && unit < (std::int64_t(1) << 40)) unit *= 1024;
+  return RoundUp((most + unit - 1) / unit) * unit;
+}
+
+QRect BytesChart::BarRect(int index) const {
+  if (index < 0 || index >= static_cast<int>(bars_.size())) return {};
+  const QRect area = PlotArea();
+  const double slot = double(area.width()) / bars_.size();
+  const int x = area.left() + int(slot * index);
+  const int w = std::max(1, int(slot) - 2);
+  const std::int64_t bytes = bars_[static_cast<std::size_t>(index)].bytes;
+  // A day that freed anything keeps a sliver, so it never looks like an empty day.
+  int h = int(double(area.height()) * double(bytes) / double(Scale()));
+  if (bytes > 0) h = std::max(h, 2);
+  return QRect(x + 1, area.bottom() - h + 1, w, h);
+}
+
+void BytesChart::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().base());
+  const QRect area = PlotArea();
+  const QFontMetrics metrics(font());
+  p.setPen(palette().color(QPalette::Mid));
+  // Gridlines and their values at 0, half and the top of the scale.
+  for (int part = 0; part <= 2; ++part) {
+    const int y = area.bottom() - area.height() * part / 2;
+    p.setPen(QPen(palette().color(QPalette::Mid), 1, part == 0 ? Qt::SolidLine : Qt::DotLine));
+    p.drawLine(area.left(), y, area.right(), y);
+    p.setPen(palette().color(QPalette::Text));
+    const QString label = Shown(Scale() * part / 2);
+    p.drawText(QRect(0, y - metrics.height() / 2, area.left() - 6, metrics.height()), Qt::AlignRight | Qt::AlignVCenter,
+               label);
+  }
+  const QColor barColor(0x3a, 0x7b, 0xd5);
+  for (int i = 0; i < static_cast<int>(bars_.size()); ++i) {
+    const Bar& bar = bars_[static_cast<std::size_t>(i)];
+    const QRect r = BarRect(i);
+    const QColor color = i == selected_ ? palette().color(QPalette::Highlight).darker(120) : barColor;
+    if (bar.bytes > 0) p.fillRect(r, bar.damaged ? QBrush(color, Qt::BDiagPattern) : QBrush(color));
+    if (i == selected_) {
+      p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+      p.drawRect(QRect(r.left(), area.top(), r.width(), area.height()).adjusted(0, 0, -1, -1));
+    }
+    // Every fifth day and the last carry their date.
+    const bool labelled = (static_cast<int>(bars_.size()) - 1 - i) % 5 == 0;
+    if (labelled) {
+      p.setPen(palette().color(QPalette::Text));
+      const QString text = bar.day.mid(5).replace(u'-', u'/');
+      const int cx = r.center().x();
+      const int tw = metrics.horizontalAdvance(text);
+      p.drawText(QRect(cx - tw, area.bottom() + 4, tw * 2, metrics.height()), Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+  }
+}
+
+void BytesChart::mousePressEvent(QMouseEvent* event) {
+  const QRect area = PlotArea();
+  const QPoint at = event->position().toPoint();
+  if (bars_.empty() || at.x() < area.left() || at.x() > area.right()) return;
+  const int index = int(double(at.x() - area.left()) / (double(area.width()) / bars_.size()));
+  if (index >= 0 && index < static_cast<int>(bars_.size())) emit DayClicked(index);
+}
+
+// ---- the window ----
+
+HistoryView::HistoryView(std::string programDirectory, QWidget* parent)
+    : QDialog(parent), programDirectory_(std::move(programDirectory)) {
+  setObjectName(QStringLiteral("historyView"));
+  setWindowTitle(gui::Tr("Quillsweep の履歴"));
+  auto* layout = new QVBoxLayout(this);
+  auto* heading = new QLabel(gui::Tr("過去30日間に解放したバイト数（日をクリックするとその日の記録を表示します）"), this);
+  layout->addWidget(heading);
+  chart_ = new BytesChart(this);
+  layout->addWidget(chart_, 2);
+
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  auto* tables = new QWidget(splitter);
+  auto* tablesLayout = new QHBoxLayout(tables);
+  tablesLayout->setContentsMargins(0, 0, 0, 0);
+  days_ = MakeTable(tables, QStringList{gui::Tr("日付")} + TallyHeaders() + QStringList{gui::Tr("状態")}, "historyDays");
+  folders_ = MakeTable(tables, QStringList{gui::Tr("フォルダ")} + TallyHeaders(), "historyFolders");
+  days_->setAccessibleName(gui::Tr("日ごとの集計"));
+  folders_->setAccessibleName(gui::Tr("フォルダごとの集計"));
+  tablesLayout->addWidget(days_, 1);
+  tablesLayout->addWidget(folders_, 1);
+  log_ = new QPlainTextEdit(splitter);
+  log_->setObjectName(QStringLiteral("historyLog"));
+  log_->setReadOnly(true);
+  log_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  log_->setAccessibleName(gui::Tr("その日の記録"));
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  log_->setFont(mono);
+  splitter->addWidget(tables);
+  splitter->addWidget(log_);
+  layout->addWidget(splitter, 3);
+  notes_ = new QLabel(this);
+  notes_->setObjectName(QStringLiteral("historyNotes"));
+  notes_->setWordWrap(true);
+  notes_->setTextFormat(Qt::PlainText);
+  layout->addWidget(notes_);
+
+  connect(chart_, &BytesChart::DayClicked, this, [this](int index) { ShowDayAt(index); });
+  connect(days_, &QTableWidget::cellClicked, this, [this](int row, int) {
+    if (auto* item = days_->item(row, 0)) ShowDay(item->text());
+  });
+  resize(900, 680);
+  Reload();
+}
+
+void HistoryView::Reload() {
+  const double now = NowOleDate();
+  try {
+    summary_ = SummarizeLogs(programDirectory_, kDays, now);
+  } catch (const QuillError& e) {
+    summary_ = LogSummary{};
+    summary_.unread.push_back(UnreadLog{programDirectory_, e.what()});
+  }
+  std::map<QString, const DaySummary*> byDay;
+  for (const DaySummary& d : summary_.days) byDay[DayText(d.year, d.month, d.day)] = &d;
+
+  std::vector<BytesChart::Bar> bars;
+  for (int back = kDays - 1; back >= 0; --back) {
+    // OLE dates count local days, so whole days back keep the time of day.
+    const LocalDateTime local = LocalFromOleDate(now - back);
+    BytesChart::Bar bar;
+    bar.day = DayText(local.year, local.month, local.day);
+    if (auto found = byDay.find(bar.day); found != byDay.end()) {
+      bar.bytes = found->second->tally.bytesFreed;
+      bar.damaged = found->second->damage.has_value();
+    }
+    bars.push_back(bar);
+  }
+  chart_->SetBars(std::move(bars));
+
+  days_->setRowCount(0);
+  for (const DaySummary& d : summary_.days) {
+    const int row = days_->rowCount();
+    days_->insertRow(row);
+    days_->setItem(row, 0, new QTableWidgetItem(DayText(d.year, d.month, d.day)));
+    FillTally(days_, row, 1, d.tally);
+    days_->setItem(row, 8, new QTableWidgetItem(d.damage ? gui::Tr("破損: 壊れた位置まで集計") : QString()));
+    if (d.damage) days_->item(row, 8)->setToolTip(QString::fromStdString(d.damage->description));
+  }
+  folders_->setRowCount(0);
+  for (const FolderSummary& f : summary_.folders) {
+    const int row = folders_->rowCount();
+    folders_->insertRow(row);
+    folders_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(logview::ShowText(f.folder, false))));
+    FillTally(folders_, row, 1, f.tally);
+  }
+  QString notes;
+  if (summary_.days.empty()) notes = gui::Tr("この30日間の記録はありません。");
+  for (const UnreadLog& u : summary_.unread)
+    notes += (notes.isEmpty() ? QString() : QStringLiteral("\n")) + gui::Tr("集計できないファイル: ") +
+             QString::fromStdString(logview::ShowText(u.path, false) + ": " + u.reason);
+  notes_->setText(notes);
+  notes_->setVisible(!notes.isEmpty());
+  log_->clear();
+}
+
+void HistoryView::ShowDayAt(int index) {
+  const auto& bars = chart_->bars();
+  if (index < 0 || index >= static_cast<int>(bars.size())) return;
+  ShowDay(bars[static_cast<std::size_t>(index)].day);
+}
+
+bool HistoryView::ShowDay(const QString& day) {
+  const QStringList parts = day.split(u'-');
+  if (parts.size() != 3) return false;
+  const LocalDateTime local{parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), 12, 0, 0};
+  const auto& bars = chart_->bars();
+  int index = -1;
+  for (int i = 0; i < static_cast<int>(bars.size()); ++i)
+    if (bars[static_cast<std::size_t>(i)].day == day) index = i;
+  chart_->Select(index);
+  days_->clearSelection();
+  for (int row = 0; row < days_->rowCount(); ++row)
+    if (days_->item(row, 0)->text() == day) days_->selectRow(row);
+
+  const std::string path = JoinPath(programDirectory_, LogFileName(OleDateFromLocal(local)));
+  try {
+    log_->setPlainText(QString::fromStdString(logview::FormatText(path, ReadLogFile(path))));
+    return true;
+  } catch (const QuillError& e) {
+    log_->setPlainText(e.errnum() == ENOENT ? gui::Tr("この日の記録はありません。") + QStringLiteral(" (") + day + u')'
+                                            : QString::fromStdString(std::string(e.what())));
+    return index >= 0;
+  }
+}
+
+// ---- F2 ----
+
+HistoryKey::HistoryKey(QWidget* mainWindow, std::string programDirectory)
+    : mainWindow_(mainWindow), programDirectory_(std::move(programDirectory)) {
+  qApp->installEventFilter(this);
+}
+
+HistoryKey::~HistoryKey() {
+  qApp->removeEventFilter(this);
+  delete window_.data();
+}
+
+HistoryView* HistoryKey::Open() {
+  if (!window_) {
+    window_ = new HistoryView(programDirectory_, mainWindow_);
+    window_->setAttribute(Qt::WA_DeleteOnClose);
+    window_->ShowDay(window_->chart()->bars().back().day);  // today, until the user picks another day
+  } else {
+    window_->Reload();
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  return window_;
+}
+
+bool HistoryKey::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 &&
+      watched->isWidgetType() && !QApplication::activeModalWidget()) {
+    Open();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quill

@@ -1,0 +1,128 @@
+// The history view: the chart of bytes freed over the last 30 days, the
+// summary tables, the day's log, and F2.
+#include "quillconf/history_view.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include "platform/clock.h"
+#include "platform/ole_date.h"
+#include "platform/program_directory.h"
+#include "support/temp_dir.h"
+#include "tools/log_builder.h"
+
+using namespace quill;
+using namespace quill::testing;
+
+namespace {
+
+FileRecord Freed(const char* name, std::int32_t size, const char* message = "削除しました") {
+  FileRecord r = File("/tmp/work", name, kStatusDone, message);
+  r.size = size;
+  return r;
+}
+
+std::string LogOf(int year, int month, int day) {
+  return LogFileName(OleDateFromLocal({year, month, day, 9, 0, 0}));
+}
+
+// Today 3000 bytes freed (one file trashed), three days ago 1000 bytes in a
+// log cut short after them, and a file of a log's name that is no log.
+struct Logs {
+  TempDir dir;
+  ManualClock clock{TimeFromOleDate(OleDateFromLocal({2026, 12, 20, 18, 0, 0}))};
+  Logs() {
+    SetClock(&clock);
+    WriteFile(JoinPath(dir.path(), LogOf(2026, 12, 20)),
+              StartEntry() + Entry(Freed("a.tmp", 2000)) + Entry(Freed("b.tmp", 1000, kMessageTrashed)) +
+                  Entry(DoneFolder("/tmp/work")) + Entry(DoneRun()));
+    WriteFile(JoinPath(dir.path(), LogOf(2026, 12, 17)), StartEntry() + Entry(Freed("c.tmp", 1000)) + "\x04\x05");
+    WriteFile(JoinPath(dir.path(), LogOf(2026, 12, 15)), "not a log");
+  }
+  ~Logs() { SetClock(nullptr); }
+};
+
+QRgb PixelAt(const QImage& image, QPoint at) { return image.pixel(at) & 0xFFFFFF; }
+
+}  // namespace
+
+class HistoryViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void chartAndTablesShowTheLastThirtyDays() {
+    Logs logs;
+    HistoryView view(logs.dir.path());
+    const auto& bars = view.chart()->bars();
+    QCOMPARE(int(bars.size()), 30);
+    QCOMPARE(bars.front().day, QStringLiteral("2026-11-21"));
+    QCOMPARE(bars.back().day, QStringLiteral("2026-12-20"));
+    QCOMPARE(bars[29].bytes, std::int64_t(3000));
+    QCOMPARE(bars[26].bytes, std::int64_t(1000));
+    QVERIFY(bars[26].damaged);
+    QCOMPARE(bars[25].bytes, std::int64_t(0));
+
+    QTableWidget* days = view.dayTable();
+    QCOMPARE(days->rowCount(), 2);
+    QStringList today;
+    for (int c = 0; c < days->columnCount(); ++c) today << days->item(1, c)->text();
+    QCOMPARE(today, (QStringList{"2026-12-20", "1", "2", "2", "1", "2.9 KB", "0", "0", ""}));
+    QCOMPARE(days->item(0, 8)->text(), QStringLiteral("破損: 壊れた位置まで集計"));
+    QCOMPARE(view.folderTable()->rowCount(), 1);
+    QCOMPARE(view.folderTable()->item(0, 0)->text(), QStringLiteral("/tmp/work"));
+    QCOMPARE(view.folderTable()->item(0, 1)->text(), QStringLiteral("2"));
+    QVERIFY2(view.notes()->text().contains(QString::fromStdString(LogOf(2026, 12, 15))), qPrintable(view.notes()->text()));
+  }
+
+  void barsArePaintedToScaleAndTheChosenDayStandsOut() {
+    Logs logs;
+    HistoryView view(logs.dir.path());
+    view.show();
+    BytesChart* chart = view.chart();
+    chart->resize(600, 240);
+    QImage before = chart->grab().toImage();
+    const QRect full = chart->BarRect(29), third = chart->BarRect(26), empty = chart->BarRect(25);
+    // The scale's top is 5 KB (the round number above 3000 bytes): bars keep their ratio.
+    QVERIFY(full.height() > 0);
+    QVERIFY2(qAbs(full.height() - 3 * third.height()) <= 3, qPrintable(QString("%1 vs %2").arg(full.height()).arg(third.height())));
+    QCOMPARE(empty.height(), 0);
+    const QRgb bar = PixelAt(before, full.center());
+    QCOMPARE(bar, QRgb(0x3a7bd5));
+    QVERIFY(PixelAt(before, QPoint(empty.center().x(), full.center().y())) != bar);
+
+    QTest::mouseClick(chart, Qt::LeftButton, {}, full.center());
+    QCOMPARE(chart->selected(), 29);
+    QVERIFY(PixelAt(chart->grab().toImage(), full.center()) != bar);
+    QVERIFY2(view.dayLog()->toPlainText().contains(QStringLiteral("Run 1, started 2026-12-20")),
+             qPrintable(view.dayLog()->toPlainText()));
+    QCOMPARE(view.dayTable()->currentRow(), 1);
+  }
+
+  void aDayIsShownByNameAndADayWithoutLogSaysSo() {
+    Logs logs;
+    HistoryView view(logs.dir.path());
+    QVERIFY(view.ShowDay(QStringLiteral("2026-12-17")));
+    QCOMPARE(view.chart()->selected(), 26);
+    QVERIFY(view.dayLog()->toPlainText().contains(QStringLiteral("DAMAGED at byte")));
+    QVERIFY(!view.ShowDay(QStringLiteral("2026-10-01")));
+    QVERIFY(view.dayLog()->toPlainText().startsWith(QStringLiteral("この日の記録はありません。")));
+    QCOMPARE(view.chart()->selected(), -1);
+  }
+
+  void f2OpensTheViewFromTheEditorsWindow() {
+    Logs logs;
+    QWidget main;
+    main.show();
+    HistoryKey key(&main, logs.dir.path());
+    QTest::keyClick(&main, Qt::Key_F2);
+    auto* view = main.findChild<HistoryView*>(QStringLiteral("historyView"));
+    QVERIFY(view && view->isVisible());
+    QTest::keyClick(&main, Qt::Key_F2);
+    QCOMPARE(main.findChildren<HistoryView*>().size(), 1);
+  }
+};
+
+QTEST_MAIN(HistoryViewTest)
+#include "history_view_test.moc"
