@@ -197,6 +197,10 @@
         <translation>Apply</translation>
     </message>
     <message>
+        <source>既定の削除禁止ファイル名</source>
+        <translation>Built-in protected names</translation>
+    </message>
+    <message>
         <source>削除を禁止するファイル名を指定してください。</source>
         <translation>Enter a file name to protect from deletion.</translation>
     </message>

@@ -2,11 +2,14 @@
 // English catalogues reach every text line by line (variable parts kept),
 // and that the Japanese default brings Qt's own dialogs along.
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <map>
 
+#include "gui/qt_interaction.h"
 #include "gui/translation.h"
 #include "support/scripted_interaction.h"
 
@@ -108,8 +111,48 @@ class TranslationTest : public QObject {
     QCOMPARE(scripted.inputDefaults(), std::vector<std::string>{"削除"});
   }
 
-  // Qt's own buttons follow the language: Japanese by default, English when chosen.
+  // The picker and the input box as the program opens them: their title and
+  // Qt's own buttons in the chosen language.
+  void qtDialogsFollow_data() {
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("pickerTitle");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("Japanese") << Language::Japanese << QStringLiteral("フォルダを選択してください")
+                              << QStringLiteral("キャンセル");
+    QTest::newRow("English") << Language::English << QStringLiteral("Choose a folder") << QStringLiteral("Cancel");
+  }
+
   void qtDialogsFollow() {
+    QFETCH(Language, language);
+    QFETCH(QString, pickerTitle);
+    QFETCH(QString, cancel);
+    Translations translations(language, QStringLiteral("quillconf"));
+    if (!translations.complete()) QSKIP("Qt's Japanese translations (qt6-translations-l10n) are not installed");
+    QtInteraction ui(QStringLiteral("Setup Quillsweep"));
+    QString title;
+    QStringList buttons;
+    // Reads the open dialog, then closes it as Cancel would.
+    auto closeWhenOpen = [&] {
+      QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        title = dialog->windowTitle();
+        buttons.clear();
+        for (auto* b : dialog->findChildren<QPushButton*>()) buttons << b->text().remove(QLatin1Char('&'));
+        dialog->reject();
+      });
+    };
+    closeWhenOpen();
+    QCOMPARE(ui.PickFolder(), NoFolderPicked());
+    QCOMPARE(title, pickerTitle);
+    QVERIFY2(buttons.contains(cancel), qPrintable(buttons.join(QLatin1Char(' '))));
+    closeWhenOpen();
+    QCOMPARE(ui.InputBox("x", "y"), std::string());
+    QVERIFY2(buttons.contains(cancel), qPrintable(buttons.join(QLatin1Char(' '))));
+  }
+
+  // Qt's own buttons follow the language: Japanese by default, English when chosen.
+  void messageBoxButtonsFollow() {
     auto yesText = [] {
       QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
       return box.button(QMessageBox::Yes)->text();

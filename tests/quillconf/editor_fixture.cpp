@@ -4,17 +4,20 @@
 #include <QTest>
 
 #include "engine/code_file.h"
+#include "gui/translation.h"
 #include "platform/packed_record.h"
 #include "quillconf/list_rows.h"
 
 namespace quill::testing {
 
-Editor::Editor() {
+Editor::Editor(Texts texts) {
   SetClock(&clock_);
   store_ = std::make_unique<SettingsStore>(configDir_ / "settings.sqlite3");
   // The current version, so the start-up steps pass without a greeting.
   store_->WriteSetting("Quillsweep", "System", kVersionKey, "210");
-  ctx_ = std::make_unique<AppContext>(AppContext{programDir_.path(), *store_, ui_});
+  if (texts == Texts::Translated) translating_ = std::make_unique<gui::TranslatingInteraction>(ui_);
+  ctx_ = std::make_unique<AppContext>(
+      AppContext{programDir_.path(), *store_, translating_ ? *translating_ : static_cast<Interaction&>(ui_)});
   window_ = std::make_unique<SetupWindow>(*ctx_);
 }
 

@@ -24,7 +24,10 @@ constexpr std::time_t kNow = 1797760800;
 
 class Editor {
  public:
-  Editor();
+  // Translated: the window's texts reach the scripted interaction through the
+  // catalogues, as they reach the user in the program.
+  enum class Texts { AsWritten, Translated };
+  explicit Editor(Texts texts = Texts::AsWritten);
   ~Editor();
 
   // Runs the window's load and shows it; false when the load ended the program.
@@ -57,6 +60,7 @@ class Editor {
   ManualClock clock_{kNow};
   std::unique_ptr<SettingsStore> store_;
   ScriptedInteraction ui_;
+  std::unique_ptr<Interaction> translating_;
   std::unique_ptr<AppContext> ctx_;
   std::unique_ptr<SetupWindow> window_;
 };
