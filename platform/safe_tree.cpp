@@ -1,5 +1,7 @@
 #include "platform/safe_tree.h"
 
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -14,10 +16,35 @@ namespace {
 // Folders below the root are opened only by name from their parent and never through a link.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW;
 
-// lstat relative to dirFd (name "" with AT_EMPTY_PATH: dirFd itself), with the identity.
+// lstat relative to dirFd (name "" with AT_EMPTY_PATH: dirFd itself), with
+// the identity. statx gives the mount id, which tells a bind mount of the
+// same file system; where the kernel has no statx, or no mount id in it, the
+// device number decides.
 int StatAt(int dirFd, const char* name, int flags, EntryStat& out) {
-  if (fs().FstatAt(dirFd, name, &out.st, flags) < 0) return -1;
-  out.id = EntryIdentity{out.st.st_dev, out.st.st_ino, 0, false};
+  struct statx stx {};
+  if (fs().Statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_MNT_ID, &stx) < 0) {
+    if (errno != ENOSYS) return -1;
+    if (fs().FstatAt(dirFd, name, &out.st, flags) < 0) return -1;
+    out.id = EntryIdentity{out.st.st_dev, out.st.st_ino, 0, false};
+    return 0;
+  }
+  struct stat& st = out.st;
+  st = {};
+  st.st_dev = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+  st.st_ino = stx.stx_ino;
+  st.st_mode = stx.stx_mode;
+  st.st_nlink = stx.stx_nlink;
+  st.st_uid = stx.stx_uid;
+  st.st_gid = stx.stx_gid;
+  st.st_rdev = makedev(stx.stx_rdev_major, stx.stx_rdev_minor);
+  st.st_size = static_cast<off_t>(stx.stx_size);
+  st.st_blksize = stx.stx_blksize;
+  st.st_blocks = static_cast<blkcnt_t>(stx.stx_blocks);
+  st.st_atim = {stx.stx_atime.tv_sec, stx.stx_atime.tv_nsec};
+  st.st_mtim = {stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec};
+  st.st_ctim = {stx.stx_ctime.tv_sec, stx.stx_ctime.tv_nsec};
+  const bool hasMountId = (stx.stx_mask & STATX_MNT_ID) != 0;
+  out.id = EntryIdentity{st.st_dev, st.st_ino, hasMountId ? stx.stx_mnt_id : 0, hasMountId};
   return 0;
 }
 

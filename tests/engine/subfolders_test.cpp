@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "engine/subfolders.h"
 #include "interp_fixture.h"
 #include "platform/errors.h"
+#include "support/bind_mount.h"
 #include "support/fault_injection.h"
 #include "support/named_row.h"
 
@@ -88,6 +90,34 @@ TEST(ListSubfoldersTest, StaysOnTheFolderFileSystem) {
   const auto found = ListSubfolders(root.path());
   umount2((root / "M").c_str(), MNT_DETACH);
   EXPECT_EQ(found, (Entries{root / "A"}));
+}
+
+// A bind mount of a folder of the same file system shares its device: the
+// mount id tells it. Without statx (an old kernel) the device still tells a
+// mount of another file system.
+TEST(ListSubfoldersTest, NeitherABindMountNorAnotherFileSystemIsWalked) {
+  TempDir root;
+  TempDir other;
+  MakeDirs(root / "A");
+  MakeDirs(root / "B");
+  MakeDirs(root / "M");
+  MakeDirs(other / "inside");
+  BindMount bound(other.path(), root / "B");
+  if (!bound.mounted()) GTEST_SKIP() << bound.reason();
+  EXPECT_EQ(ListSubfolders(root.path()), (Entries{root / "A", root / "M"}));
+
+  if (mount("quilltest", (root / "M").c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  MakeDirs(root / "M/inside");
+  FaultInjectingFileSystem noStatx;
+  noStatx.FailNth(FsCall::Statx, 1, ENOSYS, true);
+  std::vector<std::string> found;
+  {
+    ScopedFileSystem scoped(noStatx);
+    found = ListSubfolders(root.path());
+  }
+  umount2((root / "M").c_str(), MNT_DETACH);
+  EXPECT_EQ(std::count(found.begin(), found.end(), root / "M"), 0);
+  EXPECT_GT(noStatx.failed().size(), 0u);
 }
 
 TEST(ListSubfoldersTest, NothingBelowAnEmptyOrMissingFolder) {

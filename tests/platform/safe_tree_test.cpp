@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
 
+#include "support/bind_mount.h"
 #include "support/temp_dir.h"
 
 namespace quill {
@@ -187,6 +189,38 @@ TEST(SafeTreeOpen, AFolderThatCannotBeOpenedHoldsNothing) {
   }
 }
 
+// A bind mount of a folder of the same file system shares its device number:
+// only the mount id tells it. Nothing behind it is listed, stat'ed or deleted,
+// whether it is a folder or a single file.
+TEST_F(SafeTreeFixture, BindMountsOfTheSameFileSystemAreNeverEntered) {
+  testing::MakeDirs(root + "/bound");
+  testing::WriteFile(root + "/boundfile", "");
+  testing::BindMount folder(dir / "canary", root + "/bound");
+  if (!folder.mounted()) GTEST_SKIP() << folder.reason();
+  testing::BindMount file(dir / "canary/top.txt", root + "/boundfile");
+  ASSERT_TRUE(file.mounted()) << file.reason();
+  struct stat canary {}, bound {};
+  ASSERT_EQ(lstat((dir / "canary").c_str(), &canary), 0);
+  ASSERT_EQ(lstat((root + "/bound").c_str(), &bound), 0);
+  ASSERT_EQ(canary.st_dev, bound.st_dev) << "not the same file system: the test shows nothing";
+
+  SafeTree tree(root);
+  FolderListing listing;
+  ASSERT_TRUE(tree.List(root, listing).done());
+  const auto boundEntry = std::find_if(listing.begin(), listing.end(), [](auto& e) { return e.name == "bound"; });
+  ASSERT_NE(boundEntry, listing.end());
+  EXPECT_TRUE(boundEntry->isOtherMount);
+  EXPECT_EQ(tree.List(root + "/bound", listing).outcome, TreeOutcome::OtherMount);
+  EntryStat st;
+  for (const std::string& path : {root + "/bound", root + "/bound/f1", root + "/boundfile"}) {
+    EXPECT_EQ(tree.Stat(path, st).outcome, TreeOutcome::OtherMount) << path;
+  }
+  EXPECT_EQ(tree.DeleteFile(root + "/bound/f1").outcome, TreeOutcome::OtherMount);
+  EXPECT_EQ(tree.RemoveEmptyFolder(root + "/bound/../empty").outcome, TreeOutcome::OtherMount);
+  EXPECT_TRUE(tree.DeleteFile(root + "/sub/f1").done());  // the rest of the tree is reached as before
+  ExpectCanaryIntact();
+}
+
 int OpenDescriptors() {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) (void)entry, ++count;
@@ -197,7 +231,7 @@ int OpenDescriptors() {
 // stage does deepest first: a handful of descriptors at any depth.
 TEST(SafeTreeDepth, ATreeDeeperThanPathMaxIsReachedWithFewDescriptors) {
   TempDir dir;
-  constexpr int kDepth = 3000;
+  constexpr int kDepth = 2100;  // 2 bytes a level: past PATH_MAX
   std::string path = dir.path();
   int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
   for (int i = 0; i < kDepth; ++i) {

@@ -9,6 +9,7 @@
 #include "folder_stage_fixture.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "support/bind_mount.h"
 #include "support/fault_injection.h"
 #include "support/named_row.h"
 
@@ -224,6 +225,40 @@ TEST_F(FolderStageTest, DotsThatStayInsideTheFolderAreResolvedAndDeleted) {
                           "FOLDER f 1 フォルダレベルは正常終了しました 2/2/0/0"));
   EXPECT_FALSE(Exists(f + "/a.tmp"));
   EXPECT_FALSE(Exists(f + "/sub/b.tmp"));
+}
+
+// A bind mount of another folder of the same file system, and one of a single
+// file: neither is walked, listed, removed or deleted, even when the program
+// names them or an entry behind them outright.
+TEST_F(FolderStageTest, BindMountsInsideTheFolderAreNeitherWalkedNorDeleted) {
+  const std::string f = Work("f");
+  WriteFile(f + "/x.tmp", "mine");
+  MakeDirs(f + "/bound");
+  WriteFile(f + "/file.tmp", "");
+  WriteFile(Work("other/x.tmp"), "other");
+  WriteFile(Work("other/inner/y.tmp"), "other");
+  WriteFile(Work("single.tmp"), "other");
+  BindMount folder(Work("other"), f + "/bound");
+  if (!folder.mounted()) GTEST_SKIP() << folder.reason();
+  BindMount file(Work("single.tmp"), f + "/file.tmp");
+  ASSERT_TRUE(file.mounted()) << file.reason();
+  // List 1: the folder's files; list 2: x.tmp behind the mount; list 3: the mount point itself.
+  Configure(Program(f,
+                    {{kGetFile, "1, \"*.tmp\""}, {kDelete, "1"}, {kGetFile, "2, \"x.tmp\""},
+                     {kListCopy, "3, 2"}, {kAddLeft, "2, \"bound/\""}, {kDelete, "2"},
+                     {kKillExeName, "3"}, {kAddMainName, "3, \"bound\""}, {kKillExeName, "3"}, {kDelete, "3"}},
+                    -1, -1));
+
+  auto entries = Process(f);
+
+  EXPECT_THAT(Described(entries),
+              ElementsAre("FILE f/file.tmp 2 マウントポイントのため削除しません", "FILE f/x.tmp 1 削除しました",
+                          "FILE f/bound/x.tmp 2 マウントポイントのため削除しません",
+                          "SUB f/bound 2 マウントポイントのため削除しません",
+                          "FOLDER f 1 フォルダレベルは正常終了しました 1/1/1/0"));
+  EXPECT_TRUE(Exists(Work("other/x.tmp")));
+  EXPECT_TRUE(Exists(Work("other/inner/y.tmp")));
+  EXPECT_TRUE(Exists(Work("single.tmp")));
 }
 
 TEST_F(FolderStageTest, AnEntryWithANulByteIsNoFileSoTheGuardCannotBeSidestepped) {
