@@ -46,7 +46,7 @@ namespace {
 // target folder opened for this call alone.
 class WalkInUse {
  public:
-  WalkInUse(RunEnvironment& env, const std::string& folder) : env_(env.firstSeen, env.walk) {
+  WalkInUse(RunEnvironment& env, const std::string& folder) : env_{env.firstSeen, env.walk} {
     if (env_.walk != nullptr) return;
     tree_.emplace(folder);
     walk_.emplace(*tree_);
