@@ -9,36 +9,19 @@
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/interaction.h"
+#include "platform/text_chars.h"
 
 namespace quill {
 
 namespace {
 
-constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";  // U+3000 in UTF-8
-
 constexpr std::string_view kRefusal =
     "このコードが解析できません。修正してください。原因が不明な場合は作者に連絡を取ってください。";
 
-// Length of the blank that starts at i, 0 when there is none.
-std::size_t BlankAt(std::string_view text, std::size_t i) {
-  if (text[i] == ' ') return 1;
-  if (text.substr(i, kIdeographicSpace.size()) == kIdeographicSpace) return kIdeographicSpace.size();
-  return 0;
-}
-
-std::string_view TrimView(std::string_view text) {
-  std::size_t n;
-  while (!text.empty() && (n = BlankAt(text, 0)) > 0) text.remove_prefix(n);
-  for (;;) {
-    if (!text.empty() && text.back() == ' ') {
-      text.remove_suffix(1);
-    } else if (text.ends_with(kIdeographicSpace)) {
-      text.remove_suffix(kIdeographicSpace.size());
-    } else {
-      return text;
-    }
-  }
-}
+// The blanks of code lines: the space and the ideographic space.
+constexpr unsigned kCodeBlanks = kIdeographicBlank;
+std::size_t BlankAt(std::string_view text, std::size_t i) { return BlankLengthAt(text, i, kCodeBlanks); }
+std::string_view TrimView(std::string_view text) { return TrimBlanks(text, kCodeBlanks); }
 
 // A code line cut at its first blank into the instruction word and the
 // trimmed argument text; without a blank the word is the whole line.

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/platform_helpers.h"
+#include "platform/text_chars.h"
 
 namespace quill {
 

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/ole_date.h"
+#include "platform/text_chars.h"
 
 namespace quill {
 

@@ -15,6 +15,7 @@
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
 #include "platform/packed_record.h"
+#include "platform/text_chars.h"
 
 namespace quill {
 

@@ -4,6 +4,7 @@
 
 #include "engine/instruction_handlers.h"
 #include "platform/file_listing.h"
+#include "platform/text_chars.h"
 
 namespace quill {
 

@@ -5,52 +5,13 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/text_chars.h"
 
 namespace quill {
 
-namespace {
-
-// Characters are UTF-8 code points, so "?" takes one whole character of a
-// Japanese name; a byte that starts no valid sequence stands for itself,
-// ordered after every code point. Decoding is strict, so equal values mean
-// equal bytes.
-constexpr std::uint32_t kStrayByte = 0x110000;
-
-std::uint32_t NextChar(std::string_view s, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  std::size_t length;
-  std::uint32_t value;
-  std::uint32_t least;
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, least = 0x10000;
-  } else {
-    ++i;
-    return kStrayByte + lead;
-  }
-  if (s.size() - i >= length) {
-    bool valid = true;
-    for (std::size_t k = 1; k < length && valid; ++k) {
-      const auto next = static_cast<unsigned char>(s[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      value = (value << 6) | (next & 0x3F);
-    }
-    if (valid && value >= least && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
-      i += length;
-      return value;
-    }
-  }
-  ++i;
-  return kStrayByte + lead;
-}
-
-}  // namespace
+// Characters are those of DecodeChar, so "?" takes one whole character of a
+// Japanese name; a stray byte stands for itself, ordered after every code
+// point. Decoding is strict, so equal values mean equal bytes.
 
 bool CompiledPattern::Token::Matches(std::uint32_t c) const {
   switch (kind) {
@@ -97,11 +58,11 @@ CompiledPattern::CompiledPattern(std::string_view pattern) {
           closed = true;
           break;
         }
-        const std::uint32_t low = NextChar(pattern, i);
+        const std::uint32_t low = DecodeChar(pattern, i);
         std::uint32_t high = low;
         if (i + 1 < pattern.size() && pattern[i] == '-' && pattern[i + 1] != ']') {
           ++i;
-          high = NextChar(pattern, i);
+          high = DecodeChar(pattern, i);
           if (high < low) ThrowInvalidArgument();
         }
         group.ranges.emplace_back(low, high);
@@ -112,7 +73,7 @@ CompiledPattern::CompiledPattern(std::string_view pattern) {
     } else {
       const std::size_t from = i;
       Token literal(Token::Literal);
-      literal.literal = NextChar(pattern, i);
+      literal.literal = DecodeChar(pattern, i);
       tokens_.push_back(std::move(literal));
       literalBytes.resize(tokens_.size());
       literalBytes.back() = pattern.substr(from, i - from);
@@ -183,13 +144,13 @@ bool CompiledPattern::MatchTokens(std::string_view text) const {
       continue;
     }
     std::size_t next = t;
-    const std::uint32_t c = NextChar(text, next);
+    const std::uint32_t c = DecodeChar(text, next);
     if (p < n && tokens_[p].Matches(c)) {
       ++p;
       t = next;
     } else if (starToken < n) {
       p = starToken + 1;
-      NextChar(text, starChar);
+      DecodeChar(text, starChar);
       t = starChar;
     } else {
       return false;

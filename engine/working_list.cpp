@@ -4,33 +4,14 @@
 #include <stdexcept>
 
 #include "platform/errors.h"
+#include "platform/name_order.h"
 
 namespace quill {
 
-namespace {
-
-unsigned char LowerByte(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
-
-// Ascending without regard to ASCII case; entries equal in that sense are
-// "equal", so a stable merge keeps them in their order of arrival.
-bool CaselessLess(const std::string& a, const std::string& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = LowerByte(a[i]);
-    const unsigned char y = LowerByte(b[i]);
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
-
-}  // namespace
-
 void WorkingList::Settle() const {
   if (pending_.empty()) return;
-  std::stable_sort(pending_.begin(), pending_.end(), CaselessLess);
+  std::stable_sort(pending_.begin(), pending_.end(),
+                   [](const std::string& a, const std::string& b) { return CaselessLess(a, b); });
   if (entries_.empty()) {
     entries_.swap(pending_);
     return;

@@ -6,30 +6,19 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/name_order.h"
 #include "platform/ole_date.h"
+#include "platform/text_chars.h"
 
 namespace quill {
 
 namespace {
-
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
 
 // "." and ".." carry the directory bit only, as the original platform reports them.
 bool IsHiddenName(std::string_view name) { return !name.empty() && name[0] == '.' && !IsDotOrDotDot(name); }
 
-// Length of the character starting at name[i]: one UTF-8 sequence, or one byte
-// when the bytes do not form one, so "?" stands for one character of a name.
-std::size_t CharLength(std::string_view name, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(name[i]);
-  std::size_t want = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
-  if (want == 1 || i + want > name.size()) return 1;
-  for (std::size_t k = 1; k < want; ++k)
-    if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return 1;
-  return want;
-}
 
 // "*" any run, "?" one character, everything else itself without regard to ASCII case.
 bool GlobMatch(std::string_view name, std::string_view pattern) {
@@ -42,7 +31,7 @@ bool GlobMatch(std::string_view name, std::string_view pattern) {
     } else if (p < pattern.size() && pattern[p] == '?') {
       ++p;
       n += CharLength(name, n);
-    } else if (p < pattern.size() && LowerChar(pattern[p]) == LowerChar(name[n])) {
+    } else if (p < pattern.size() && AsciiLowerChar(pattern[p]) == AsciiLowerChar(name[n])) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {
@@ -127,25 +116,6 @@ std::vector<std::string> ListOne(const struct stat& st, const std::string& name,
 }
 
 }  // namespace
-
-std::string AsciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = LowerChar(c);
-  return out;
-}
-
-bool NameLess(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    // Upper-cased, as an NTFS folder orders names: "_" comes after the letters.
-    const auto x = static_cast<unsigned char>(UpperChar(a[i]));
-    const auto y = static_cast<unsigned char>(UpperChar(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  // Names equal but for case ("A.txt", "a.txt") still get one fixed order.
-  return a < b;
-}
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 

@@ -2,7 +2,7 @@
 // Directory listings and file facts with the semantics the system was built
 // for: names matched without regard to ASCII case, "*.*" matches every name,
 // dot-files are hidden, symbolic links are files and never followed, results
-// sorted without regard to ASCII case, "." and ".." first when directories are
+// sorted by NameLess (platform/name_order.h), "." and ".." first when directories are
 // asked for (but never for "/").
 #include <sys/stat.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
 
 namespace quill {
 
@@ -67,10 +68,5 @@ FileFacts GetFileFacts(const std::string& path);
 // The same facts from a stat already made of the entry called name.
 FileFacts FactsOf(const struct stat& st, std::string_view name);
 
-// Case-insensitive (ASCII) ordering of names, as the listings return them:
-// bytes compared upper-cased (so "_" follows the letters, as in an NTFS
-// folder), names equal but for case ordered by their bytes.
-bool NameLess(std::string_view a, std::string_view b);
-std::string AsciiLower(std::string_view text);
 
 }  // namespace quill

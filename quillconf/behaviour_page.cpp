@@ -13,6 +13,7 @@
 #include "engine/deletion_guard.h"
 #include "platform/file_listing.h"
 #include "platform/interaction.h"
+#include "platform/text_chars.h"
 #include "quillconf/control_table.h"
 #include "quillconf/list_rows.h"
 #include "settings/settings_store.h"

@@ -4,6 +4,7 @@
 #include <QListWidget>
 
 #include "platform/file_listing.h"
+#include "platform/name_order.h"
 
 namespace quill {
 

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
+#include "platform/text_chars.h"
 #include "quillrun/process_folder.h"
 #include "quillrun/run_display.h"
 #include "quillrun/run_log.h"
@@ -26,12 +27,6 @@ constexpr char kSystem[] = "System";
 constexpr char kRunDone[] = "プログラムレベルは正常終了しました";
 constexpr std::int32_t kMaxWait = 120;
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 double ReadPercentSetting(SettingsStore& store, const char* key, double fallback) {
   auto value = ParsePercent(store.ReadSetting(kApp, kSystem, key, ""));
   return value ? std::clamp(*value, 0.0, 100.0) : fallback;
@@ -40,7 +35,7 @@ double ReadPercentSetting(SettingsStore& store, const char* key, double fallback
 }  // namespace
 
 std::optional<double> ParsePercent(const std::string& text) {
-  std::string_view t = TrimBlanks(text);
+  std::string_view t = TrimBlanks(text, kTabBlank);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (t.empty()) return std::nullopt;
   double value = 0;

@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/text_chars.h"
 
 namespace quill {
 
@@ -215,26 +216,9 @@ void SettingsStore::InTransaction(const std::function<void()>& work) {
 
 std::optional<int> ParseStoredInt(const std::string& text) {
   // Blanks around the number: ASCII spaces and tabs, and the ideographic space.
-  static const std::string kIdeographicSpace = "\xE3\x80\x80";
-  std::size_t begin = 0, end = text.size();
-  for (;;) {
-    if (begin < end && (text[begin] == ' ' || text[begin] == '\t')) {
-      ++begin;
-    } else if (text.compare(begin, 3, kIdeographicSpace) == 0 && end - begin >= 3) {
-      begin += 3;
-    } else {
-      break;
-    }
-  }
-  for (;;) {
-    if (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
-      --end;
-    } else if (end - begin >= 3 && text.compare(end - 3, 3, kIdeographicSpace) == 0) {
-      end -= 3;
-    } else {
-      break;
-    }
-  }
+  const std::string_view number = TrimBlanks(text, kTabBlank | kIdeographicBlank);
+  std::size_t begin = static_cast<std::size_t>(number.data() - text.data());
+  const std::size_t end = begin + number.size();
   bool negative = false;
   if (begin < end && (text[begin] == '+' || text[begin] == '-')) negative = text[begin++] == '-';
   if (begin == end) return std::nullopt;

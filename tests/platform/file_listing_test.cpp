@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/name_order.h"
 #include "platform/ole_date.h"
+#include "platform/text_chars.h"
 #include "support/fault_injection.h"
 #include "support/named_row.h"
 #include "support/temp_dir.h"

@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/packed_record.h"
+#include "platform/text_chars.h"
 #include "quillrun/run_log.h"
 #include "reliability_support.h"
 #include "settings/settings_store.h"
