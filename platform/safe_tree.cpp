@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_listing.h"
+#include "platform/name_order.h"
 #include "platform/program_directory.h"
 
 namespace quill {
