@@ -1,5 +1,6 @@
 #include "platform/program_file.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -46,6 +47,12 @@ Fd OpenProgramFile(const std::string& path, int access, WhenMissing missing) {
     return opened;
   }
   ThrowPlatformError(EEXIST);
+}
+
+Fd HoldExclusiveLock(const std::string& path) {
+  Fd fd = OpenProgramFile(path, O_RDWR, WhenMissing::Create);
+  if (fs().Flock(fd.get(), LOCK_EX) < 0) ThrowPlatformError(errno);
+  return fd;
 }
 
 std::string ReadProgramFile(const std::string& path, WhenMissing missing) {

@@ -24,6 +24,10 @@ Fd OpenProgramFile(const std::string& path, int access, WhenMissing missing);
 // creates a missing file" of the formats when missing is Create.
 std::string ReadProgramFile(const std::string& path, WhenMissing missing);
 
+// Opens path as above (created when missing) and waits for an exclusive
+// flock on it, held until the returned descriptor is closed.
+Fd HoldExclusiveLock(const std::string& path);
+
 // The text of NotRegularFile for path.
 std::string NotRegularFileText(const std::string& path);
 

@@ -6,6 +6,7 @@
 #   scripts/reliability.sh crash           SIGKILLs during Code.lst rewrites
 #   scripts/reliability.sh faults          every file operation of a Code.lst write failing in turn
 #   scripts/reliability.sh two-processes   SaveDate.lst and the settings store written by two processes
+#   scripts/reliability.sh startup-race    two programs answering the upgrade's or migration's question
 #   scripts/reliability.sh trees           a tree 2,000 levels deep and a folder of 200,000 entries
 #   scripts/reliability.sh editor          the editor's save and removal with each call failing (needs Qt)
 #   scripts/reliability.sh fuzz [SECONDS]  the libFuzzer targets (scripts/fuzz.sh)
@@ -21,6 +22,7 @@ declare -A filters=(
   [crash]='CrashDuringSave.*'
   [faults]='CodeFileFaults.*'
   [two-processes]='TwoProcesses.*'
+  [startup-race]='*StartupConversionRace*'
   [trees]='DeepAndLargeTrees.*'
 )
 

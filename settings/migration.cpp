@@ -127,27 +127,20 @@ bool SplitSettings(AppContext& ctx) {
 
 }  // namespace
 
-bool MigratePredecessor(AppContext& ctx) {
-  const std::optional<int> q = ReadStoredVersion(ctx.store, "Quillsweep");
-  const std::optional<int> h = ReadStoredVersion(ctx.store, "Halloquist");
-  const std::optional<int> stored = ReadStoredVersion(ctx.store, "Ombrevane", "Version");
-  // A version text that is no number is damaged: for a successor it still
-  // shows that the successor ran; the predecessor's is refused like a clash.
-  const bool successorRan = !q || *q > 0 || !h || *h > 0;
-  int p = stored.value_or(1);
-  // A negative predecessor version beside a successor is a clash too: taken
-  // over, it would set this system back to 1.65 and recompile over Code.lst.
-  if (!stored || (p != 0 && successorRan)) {
-    ctx.ui.ShowMessage(kRefusal);
-    ctx.store.RemoveApplication("Ombrevane");
-    p = 0;
-  }
-  if (p == 0) return false;
+namespace {
 
-  if (!ctx.ui.AskYesNo(kConfirmation)) {
-    ctx.ui.ShowMessage(kAborted);
-    throw EndProgram{};
-  }
+struct Versions {
+  std::optional<int> quillsweep, halloquist, ombrevane;
+  bool operator==(const Versions&) const = default;
+};
+
+Versions ReadVersions(SettingsStore& store) {
+  return {ReadStoredVersion(store, "Quillsweep"), ReadStoredVersion(store, "Halloquist"),
+          ReadStoredVersion(store, "Ombrevane", "Version")};
+}
+
+// The steps from p on, the split and the old logs, once the user agreed.
+void Migrate(AppContext& ctx, int p) {
   if (p <= 130) ctx.ui.ShowMessage(kStep130);
   if (p <= 140) ctx.ui.ShowMessage(kStep140);
   if (p <= 152) {
@@ -169,7 +162,39 @@ bool MigratePredecessor(AppContext& ctx) {
   if (binLeftOut) ctx.ui.ShowMessage(kRecycleBin);
   DeleteOldLogs(ctx, "????／??／??.log", kOldLogs);
   ctx.ui.ShowMessage(kSplitDone);
-  return true;
+}
+
+}  // namespace
+
+bool MigratePredecessor(AppContext& ctx) {
+  for (;;) {
+    const Versions seen = ReadVersions(ctx.store);
+    const auto& [q, h, stored] = seen;
+    // A version text that is no number is damaged: for a successor it still
+    // shows that the successor ran; the predecessor's is refused like a clash.
+    const bool successorRan = !q || *q > 0 || !h || *h > 0;
+    int p = stored.value_or(1);
+    // A negative predecessor version beside a successor is a clash too: taken
+    // over, it would set this system back to 1.65 and recompile over Code.lst.
+    if (!stored || (p != 0 && successorRan)) {
+      ctx.ui.ShowMessage(kRefusal);
+      ctx.store.RemoveApplication("Ombrevane");
+      p = 0;
+    }
+    if (p == 0) return false;
+
+    // Asked without the lock, so that another program's start is not held up
+    // by an open question; the answer holds only for what still stands.
+    if (!ctx.ui.AskYesNo(kConfirmation)) {
+      ctx.ui.ShowMessage(kAborted);
+      throw EndProgram{};
+    }
+    Fd lock = LockConversions(ctx.store);
+    if (ReadVersions(ctx.store) != seen) continue;  // another program split the settings meanwhile
+    Migrate(ctx, p);
+    lock.Close();
+    return true;
+  }
 }
 
 }  // namespace quill

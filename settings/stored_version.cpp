@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/program_file.h"
+
 namespace quill {
 
 std::optional<int> ReadStoredVersion(SettingsStore& store, const std::string& application,
                                      const std::string& key) {
   return ParseStoredInt(store.ReadSetting(application, "System", key, "0"));
 }
+
+Fd LockConversions(const SettingsStore& store) { return HoldExclusiveLock(store.path() + ".lock"); }
 
 std::string VersionText(int v) {
   const long long whole = v / 100;

@@ -94,35 +94,56 @@ void ConvertCodeFile(AppContext& ctx) {
   ctx.ui.ShowMessage(kStepBDone);
 }
 
-}  // namespace
-
-bool UpgradeSettings(AppContext& ctx) {
-  const std::optional<int> stored = ReadStoredVersion(ctx.store, "Quillsweep");
-  bool converted = false;
+// What the stored version calls for, asked of the user: true when a
+// conversion was agreed to. Throws EndProgram when the start must end.
+bool AskForUpgrade(AppContext& ctx, const std::optional<int>& stored) {
   if (stored == 0) {
     ctx.ui.ShowMessage(kWelcome);
-  } else if (!stored || *stored < kOldestUpgradable) {
+    return false;
+  }
+  if (!stored || *stored < kOldestUpgradable) {
     ctx.ui.ShowMessage(kDamaged);
     throw EndProgram{};
-  } else if (*stored < kCurrentVersion) {
-    const int v = *stored;
-    if (!ctx.ui.AskYesNo("Ver " + VersionText(v) + " --> " + VersionText(kCurrentVersion) +
-                         "\r\n\r\nコンパイルを開始してよろしいですか。")) {
-      ctx.ui.ShowMessage(kRefused);
-      throw EndProgram{};
-    }
+  }
+  if (*stored >= kCurrentVersion) return false;
+  if (!ctx.ui.AskYesNo("Ver " + VersionText(*stored) + " --> " + VersionText(kCurrentVersion) +
+                       "\r\n\r\nコンパイルを開始してよろしいですか。")) {
+    ctx.ui.ShowMessage(kRefused);
+    throw EndProgram{};
+  }
+  return true;
+}
+
+// Under the lock: the agreed conversion from v, then the current version.
+bool ConvertSettings(AppContext& ctx, int v, bool convert) {
+  if (convert) {
     if (v <= kLastWithFolderTexts) CompileFolderTexts(ctx);
     if (v <= kLastWithCodeForm200) ConvertCodeFile(ctx);
     ctx.ui.ShowMessage("コンパイルは完了しました。いままで Version " + VersionText(v) +
                        " のご利用ありがとうございました。m(_ _)m");
-    converted = true;
   }
-  const bool compiled = converted && *stored <= kLastWithFolderTexts;
   ctx.store.InTransaction([&] {
-    if (compiled) ctx.store.RemoveSection("Quillsweep", "Folders");
+    if (convert && v <= kLastWithFolderTexts) ctx.store.RemoveSection("Quillsweep", "Folders");
     ctx.store.WriteSetting("Quillsweep", "System", kVersionKey, std::to_string(kCurrentVersion));
   });
-  return converted;
+  return convert;
+}
+
+}  // namespace
+
+bool UpgradeSettings(AppContext& ctx) {
+  for (;;) {
+    const std::optional<int> stored = ReadStoredVersion(ctx.store, "Quillsweep");
+    // The user answers without the lock, so another program's start is not
+    // held up by an open question; what was decided holds only if the
+    // version still reads the same under the lock.
+    const bool convert = AskForUpgrade(ctx, stored);
+    Fd lock = LockConversions(ctx.store);
+    if (ReadStoredVersion(ctx.store, "Quillsweep") != stored) continue;  // another program moved it on
+    const bool converted = ConvertSettings(ctx, *stored, convert);
+    lock.Close();
+    return converted;
+  }
 }
 
 }  // namespace quill
