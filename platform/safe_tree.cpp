@@ -251,6 +251,14 @@ TreeResult SafeTree::DeleteFile(std::string_view path) {
   return {};
 }
 
+TreeResult SafeTree::AtParent(std::string_view path, const ParentStep& step) {
+  if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
+  std::string parentPath = prefix_ + parentScratch_;
+  if (parentPath.size() > 1 && parentPath.back() == '/') parentPath.pop_back();
+  step(cursorFd(), parentPath, leafScratch_);
+  return {};
+}
+
 TreeResult SafeTree::RemoveEmptyFolder(std::string_view path) {
   if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
   if (RemoveAt(cursorFd(), leafScratch_.c_str(), AT_REMOVEDIR) < 0) return FromErrno(errno);

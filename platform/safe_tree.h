@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,13 @@ class SafeTree {
   TreeResult List(std::string_view path, FolderListing& out, const EntryIdentity* expected = nullptr);
   // The relative part of path, its dots resolved ("" for the folder itself).
   TreeResult Relative(std::string_view path, std::string& relative);
+
+  // The entry at path handed, instead of deleted, to a step of the caller's
+  // (the move to the trash): step gets the descriptor of the entry's parent
+  // folder, that folder's path (prefix() with the resolved relative part, no
+  // trailing "/" but for the root) and the entry's name.
+  using ParentStep = std::function<void(int parentFd, const std::string& parentPath, const std::string& name)>;
+  TreeResult AtParent(std::string_view path, const ParentStep& step);
 
   // The one place where an entry leaves its folder: unlinkat(parentFd, name, flags).
   static int RemoveAt(int parentFd, const char* name, int flags);

@@ -16,6 +16,7 @@
 #include "platform/safe_tree.h"
 #include "quillrun/run_display.h"
 #include "quillrun/run_log.h"
+#include "settings/settings_store.h"
 #include "settings/protected_names.h"
 
 namespace quill {
@@ -142,17 +143,44 @@ class FolderRun {
     if (protection_.IsProtected(path)) {
       file_.status = kStatusProtected;
       file_.message = kFileProtected;
+    } else if (Trash* trash = TrashOfRun()) {
+      // Into the trash from the parent's descriptor; a file without a usable trash stays, and says why.
+      TrashOutcome moved;
+      if (!tree.AtParent(path, [&](int parentFd, const std::string& parent, const std::string& name) {
+                 moved = trash->MoveToTrash(parentFd, parent, name);
+               }).done()) {
+        file_.status = kStatusNotDone;
+        file_.message = kFileInUse;
+      } else if (!moved.moved) {
+        file_.status = kStatusNotDone;
+        file_.message = moved.message;
+      } else {
+        CountFreed(st.st_size, kMessageTrashed);
+      }
     } else if (!tree.DeleteFile(path).done()) {
       file_.status = kStatusNotDone;
       file_.message = kFileInUse;
     } else {
-      Count(record_.filesDeleted);
-      Count(stage_.run.filesDeleted);
-      AddClamped(stage_.run.bytesDeleted, st.st_size);
-      file_.status = kStatusDone;
-      file_.message = kFileDeleted;
+      CountFreed(st.st_size, kFileDeleted);
     }
     stage_.log.Write(file_);
+  }
+
+  // A file that left its folder, deleted or moved to the trash.
+  void CountFreed(std::int64_t size, const char* message) {
+    Count(record_.filesDeleted);
+    Count(stage_.run.filesDeleted);
+    AddClamped(stage_.run.bytesDeleted, size);
+    file_.status = kStatusDone;
+    file_.message = message;
+  }
+
+  Trash* TrashOfRun() {
+    if (!stage_.useTrash) {
+      stage_.useTrash = stage_.store.ReadSetting("Quillsweep", "System", "UseTrash", "0") == "1";
+      if (*stage_.useTrash) stage_.trash.emplace(Trash::ForCurrentUser());
+    }
+    return stage_.trash ? &*stage_.trash : nullptr;
   }
 
   void HandleSubfolder(SafeTree& tree, const std::string& path, bool mountPoint) {

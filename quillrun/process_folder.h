@@ -1,11 +1,13 @@
 #pragma once
 // The folder stage: one configured folder's program run, then deletion of
 // what it selected, logged entry by entry and counted into the run.
+#include <optional>
 #include <string>
 
 #include "engine/interpreter.h"
 #include "engine/log_records.h"
 #include "engine/working_list.h"
+#include "platform/trash.h"
 
 namespace quill {
 
@@ -28,6 +30,10 @@ struct FolderStage {
   RunEnvironment& env;
   WorkingLists lists;
   WorkingList files;  // lstFiles, the result list
+  // "UseTrash" = "1" of section "System", read at the first folder: the files
+  // go to the trash instead of being deleted.
+  std::optional<bool> useTrash;
+  std::optional<Trash> trash;
 };
 
 // Handles the folder as listed in Code.lst (with or without a trailing "/").

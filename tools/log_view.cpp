@@ -73,7 +73,10 @@ std::string EntryStatus(std::uint8_t kind, std::uint8_t status) {
 // ---- text ----
 
 void TextFile(std::string& out, const FileRecord& r) {
-  out += "    file       " + EntryStatus(kLogFile, r.status) + ShowText(FilePath(r), false) +
+  // A file moved to the trash is logged as done; its message tells it apart.
+  const std::string status =
+      r.status == kStatusDone && r.message == kMessageTrashed ? "trashed     " : EntryStatus(kLogFile, r.status);
+  out += "    file       " + status + ShowText(FilePath(r), false) +
          "  " + Num(r.size) + " bytes  " + FormatDate(r.modified) + "  " +
          ShowText(r.message, false) + "\n";
 }

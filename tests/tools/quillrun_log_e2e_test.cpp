@@ -5,6 +5,7 @@
 #include "engine/code_file.h"
 #include "engine/instruction_table.h"
 #include "program_run.h"
+#include "settings/settings_store.h"
 #include "support/temp_dir.h"
 
 namespace quill::testing {
@@ -116,6 +117,20 @@ TEST_F(QuillrunLog, SummaryAddsUpTheRunsOfTheDay) {
   EXPECT_TRUE(Has(t, "     2         4        2        0          120          2       2\nTotal ")) << t;
   EXPECT_TRUE(Has(t, "   2         0        0        0            0          0       2  " + temp / "gone" + "\n")) << t;
   EXPECT_TRUE(Has(t, "   2         4        2        0          120          2       0  " + work + "\n")) << t;
+}
+
+TEST_F(QuillrunLog, WithTheTrashOnTheFilesGoThereAndTheSummaryCountsThem) {
+  SettingsStore(config + "/quillsweep/settings.sqlite3").WriteSetting("Quillsweep", "System", "UseTrash", "1");
+  env["XDG_DATA_HOME"] = temp / "data";
+  ASSERT_EQ(Quillrun().status, 0);
+  EXPECT_EQ(ReadFile(temp / "data/Trash/files/a.tmp"), std::string(100, 'a'));
+  EXPECT_EQ(ReadFile(temp / "data/Trash/files/b.tmp"), std::string(20, 'b'));
+  EXPECT_FALSE(Exists(work + "/sub2")) << "the emptied subfolder is still removed";
+  Ran text = Reader({});
+  EXPECT_TRUE(Has(text.out, "    file       trashed     " + work + "/a.tmp  100 bytes  ")) << text.out;
+  EXPECT_TRUE(Has(text.out, "  ごみ箱に移動しました\n")) << text.out;
+  Ran summary = Reader({"--summary"});
+  EXPECT_TRUE(Has(summary.out, "     1         3        2        2          120          1       1\nTotal ")) << summary.out;
 }
 
 TEST_F(QuillrunLog, TornTailStillPrintsTheRunsBefore) {
