@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <map>
 
+#include <unistd.h>
+
 #include "engine/code_file.h"
 #include "platform/errors.h"
 #include "platform/ole_date.h"
+#include "platform/program_file.h"
 #include "startup_fixture.h"
 #include "support/fault_injection.h"
 
@@ -252,6 +255,24 @@ TEST_F(UpgradeTest, ADamaged200CodeFileIsNamedAndMovingItAsideLetsTheNextStartPa
   ASSERT_EQ(std::rename(File("Code.lst").c_str(), File("Code.lst.damaged").c_str()), 0);
   EXPECT_TRUE(UpgradeSettings(ctx));
   EXPECT_EQ(Get("Quillsweep", "System", kVersionKey), "210");
+}
+
+TEST_F(UpgradeTest, ALinkInPlaceOfTheConversionLockIsNotFollowed) {
+  Seed("Quillsweep", "System", kVersionKey, "165");
+  Seed("Quillsweep", "Folders", "/data", R"("*.tmp";)");
+  const std::string lock = storePath + ".lock";
+  const std::string target = config / "created-through-the-link";
+  ASSERT_EQ(::symlink(target.c_str(), lock.c_str()), 0);
+  ui.AnswerYes();
+  try {
+    UpgradeSettings(ctx);
+    ADD_FAILURE() << "converted";
+  } catch (const QuillError& e) {
+    EXPECT_EQ(std::string(e.what()), NotRegularFileText(lock));
+  }
+  EXPECT_FALSE(Exists(target));
+  EXPECT_FALSE(Exists(File("Code.lst")));
+  EXPECT_EQ(Get("Quillsweep", "System", kVersionKey), "165");
 }
 
 TEST_F(UpgradeTest, AConversionBrokenOffAfterStepAKeepsTheFolderTextsForTheRetry) {
