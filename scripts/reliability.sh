@@ -2,12 +2,14 @@
 # The long reliability runs, each printing its figures (FIGURE lines):
 #   scripts/reliability.sh                 all of the below (the fuzzers FUZZ_SECONDS=60 s each)
 #   scripts/reliability.sh symlink-swap    subfolders swapped for links during the folder stage
+#   scripts/reliability.sh folder-swap     the configured folder itself swapped for a link once it is open
+#   scripts/reliability.sh bind-mount      bind mounts appearing on subfolders during the folder stage
 #   scripts/reliability.sh empty-folder    files arriving in subfolders that are being removed
 #   scripts/reliability.sh crash           SIGKILLs during Code.lst rewrites
 #   scripts/reliability.sh faults          every file operation of a Code.lst write failing in turn
 #   scripts/reliability.sh two-processes   SaveDate.lst and the settings store written by two processes
 #   scripts/reliability.sh startup-race    two programs answering the upgrade's or migration's question
-#   scripts/reliability.sh trees           a tree 2,000 levels deep and a folder of 200,000 entries
+#   scripts/reliability.sh trees           a tree 10,000 levels deep (past PATH_MAX) and a folder of 200,000 entries
 #   scripts/reliability.sh editor          the editor's save and removal with each call failing (needs Qt)
 #   scripts/reliability.sh fuzz [SECONDS]  the libFuzzer targets (scripts/fuzz.sh)
 # The default ctest run holds the short form of each. Exits non-zero on any failure.
@@ -17,7 +19,9 @@ build="${BUILD_DIR:-build}"
 which="${1:-all}"
 
 declare -A filters=(
-  [symlink-swap]='SymlinkSwapRace.*'
+  [symlink-swap]='SymlinkSwapRace.TheFolderStage*'
+  [folder-swap]='SymlinkSwapRace.TheConfiguredFolder*'
+  [bind-mount]='BindMountRace.*'
   [empty-folder]='*EmptyFolderRace*'
   [crash]='CrashDuringSave.*'
   [faults]='CodeFileFaults.*'
@@ -43,7 +47,7 @@ if [ "$which" = all ]; then
 elif [ -n "${filters[$which]:-}" ]; then
   filter="${filters[$which]}"
 else
-  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 

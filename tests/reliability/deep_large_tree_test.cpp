@@ -102,9 +102,11 @@ std::string Describe(const Outcome& o) {
 }
 
 TEST(DeepAndLargeTrees, ATreeThousandsOfLevelsDeepIsEmptiedDeepestFirst) {
-  const int depth = Scale(300, 2000);
+  // Paths past PATH_MAX in either run: every level is reached from the
+  // folder's descriptor, one component at a time.
+  const int depth = Scale(2100, 10000);
   TempDir base;
-  const std::string root = base / "t";  // short names: 2,000 levels stay within PATH_MAX
+  const std::string root = base / "t";
   MakeDeepTree(root, depth);
 
   const Outcome o = RunStage(base, root, true);

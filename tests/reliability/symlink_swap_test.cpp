@@ -4,12 +4,18 @@
 // path, run under the same race, does, which shows the race is real.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,12 +28,14 @@
 #include "platform/file_listing.h"
 #include "reliability_support.h"
 #include "stage_harness.h"
+#include "support/fault_injection.h"
 #include "support/temp_dir.h"
 
 namespace quill::reliability {
 namespace {
 
 using quill::testing::Exists;
+using quill::testing::ScopedFileSystem;
 using quill::testing::TempDir;
 using quill::testing::WriteFile;
 
@@ -36,11 +44,16 @@ constexpr int kFilesPerFolder = 6;
 
 // The configured folder's tree, and a canary with the same names inside.
 struct RaceTree {
-  std::string root, canary, stash;
+  std::string root, canary, stash, mirror;
 
+  // mirror holds links d0, d1, ... to the canary: a link from the configured
+  // folder's own path to it shows the canary's files under the stage's names.
   explicit RaceTree(const TempDir& base)
-      : root(base / "configured"), canary(base / "canary"), stash(base / "stash") {
+      : root(base / "configured"), canary(base / "canary"), stash(base / "stash"), mirror(base / "mirror") {
     std::filesystem::create_directories(stash);
+    std::filesystem::create_directories(mirror);
+    for (int d = 0; d < kSubfolders; ++d)
+      std::filesystem::create_directory_symlink(canary, mirror + "/d" + std::to_string(d));
   }
 
   // Files, a subfolder with files and an empty subfolder, which DeleteSubfolders would take.
@@ -67,19 +80,39 @@ struct RaceTree {
   }
 };
 
-// Swaps random subfolders for links to the canary and back, until stopped.
-class Swapper {
+// Changes the tree in a thread of its own until stopped; events() counts the changes.
+class Disturber {
  public:
-  explicit Swapper(const RaceTree& tree) : tree_(tree), thread_([this] { Run(); }) {}
-  ~Swapper() { Stop(); }
+  virtual ~Disturber() { Stop(); }
   void Stop() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
-  long swaps() const { return swaps_; }
+  long events() const { return events_; }
+
+ protected:
+  void Start() { thread_ = std::thread([this] { Run(); }); }
+  virtual void Run() = 0;
+  void Spin(std::mt19937& random) {
+    for (int spin = random() % 2000; spin > 0 && !stop_; --spin) sched_yield();
+  }
+
+  std::atomic<bool> stop_{false};
+  std::atomic<long> events_{0};
 
  private:
-  void Run() {
+  std::thread thread_;
+};
+using MakeDisturber = std::function<std::unique_ptr<Disturber>()>;
+
+// Swaps random subfolders for links to the canary and back.
+class Swapper : public Disturber {
+ public:
+  explicit Swapper(const RaceTree& tree) : tree_(tree) { Start(); }
+  ~Swapper() override { Stop(); }
+
+ private:
+  void Run() override {
     std::mt19937 random(std::random_device{}());
     while (!stop_) {
       // A subfolder of the configured folder, or one a level deeper.
@@ -88,8 +121,8 @@ class Swapper {
       const std::string inTree = tree_.root + "/" + top + (deeper ? "/inner" : "");
       const std::string aside = tree_.stash + "/" + top + (deeper ? "_inner" : "");
       if (rename(inTree.c_str(), aside.c_str()) != 0) continue;
-      if (symlink(tree_.canary.c_str(), inTree.c_str()) == 0) ++swaps_;
-      for (int spin = random() % 2000; spin > 0 && !stop_; --spin) sched_yield();
+      if (symlink(tree_.canary.c_str(), inTree.c_str()) == 0) ++events_;
+      Spin(random);
       // The stage may have removed the link itself (a link is deleted as a file).
       unlink(inTree.c_str());
       rename(aside.c_str(), inTree.c_str());
@@ -97,23 +130,84 @@ class Swapper {
   }
 
   const RaceTree& tree_;
-  std::atomic<bool> stop_{false};
-  std::atomic<long> swaps_{0};
-  std::thread thread_;
+};
+
+// Tells when the configured folder has been opened: the moment from which
+// its own path is no longer the user's choice.
+class OpenGate : public FileSystem {
+ public:
+  explicit OpenGate(std::string root) : root_(std::move(root)) {}
+  int Open(const char* path, int flags, mode_t mode) override {
+    const int fd = FileSystem::Open(path, flags, mode);
+    if (std::string_view(path).substr(0, root_.size()) == root_) opened_ = true;
+    return fd;
+  }
+  bool opened() const { return opened_; }
+
+ private:
+  std::string root_;
+  std::atomic<bool> opened_{false};
+};
+
+// Once the configured folder is open, swaps the folder itself for a link to
+// the mirror (the canary under the stage's names) and back.
+class FolderSwapper : public Disturber {
+ public:
+  FolderSwapper(const RaceTree& tree, const OpenGate& gate) : tree_(tree), gate_(gate) { Start(); }
+  ~FolderSwapper() override { Stop(); }
+
+ private:
+  void Run() override {
+    std::mt19937 random(std::random_device{}());
+    while (!stop_ && !gate_.opened()) sched_yield();
+    const std::string aside = tree_.stash + "/configured";
+    while (!stop_) {
+      if (rename(tree_.root.c_str(), aside.c_str()) != 0) return;
+      if (symlink(tree_.mirror.c_str(), tree_.root.c_str()) == 0) ++events_;
+      Spin(random);
+      unlink(tree_.root.c_str());
+      rename(aside.c_str(), tree_.root.c_str());
+      Spin(random);
+    }
+  }
+
+  const RaceTree& tree_;
+  const OpenGate& gate_;
+};
+
+// Bind-mounts the canary on random subfolders and takes the mount away again.
+class Mounter : public Disturber {
+ public:
+  explicit Mounter(const RaceTree& tree) : tree_(tree) { Start(); }
+  ~Mounter() override { Stop(); }
+
+ private:
+  void Run() override {
+    std::mt19937 random(std::random_device{}());
+    while (!stop_) {
+      const std::string target = tree_.root + "/d" + std::to_string(random() % kSubfolders);
+      if (mount(tree_.canary.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) continue;
+      ++events_;
+      Spin(random);
+      umount2(target.c_str(), MNT_DETACH);  // always undone before the round's tree is removed
+    }
+  }
+
+  const RaceTree& tree_;
 };
 
 // Runs rounds of clean-under-race; returns the canary entries lost.
-int RaceRounds(const RaceTree& tree, int rounds, const std::function<void()>& clean, long& swaps,
-               int& roundsRun, bool stopAtFirstLoss) {
+int RaceRounds(const RaceTree& tree, int rounds, const std::function<void()>& clean, const MakeDisturber& disturb,
+               long& events, int& roundsRun, bool stopAtFirstLoss) {
   const int canaryEntries = 2 * kFilesPerFolder + 1;
   int lost = 0;
   for (roundsRun = 0; roundsRun < rounds; ++roundsRun) {
     tree.Reset();
     {
-      Swapper swapper(tree);
+      std::unique_ptr<Disturber> disturber = disturb();
       clean();
-      swapper.Stop();
-      swaps += swapper.swaps();
+      disturber->Stop();
+      events += disturber->events();
     }
     lost += canaryEntries - tree.CanaryEntriesLeft();
     if (lost > 0 && stopAtFirstLoss) {
@@ -122,6 +216,16 @@ int RaceRounds(const RaceTree& tree, int rounds, const std::function<void()>& cl
     }
   }
   return lost;
+}
+
+// The entries the stage logged as done, files and subfolders.
+int DoneEntries(const StageHarness& stage) {
+  int done = 0;
+  for (const LogEntry& entry : stage.AllEntries()) {
+    if (auto* file = std::get_if<FileRecord>(&entry.record); file && file->status == kStatusDone) ++done;
+    if (auto* sub = std::get_if<SubfolderRecord>(&entry.record); sub && sub->status == kStatusDone) ++done;
+  }
+  return done;
 }
 
 // The control: the same listings, but deleting by path, which follows a link
@@ -143,27 +247,23 @@ TEST(SymlinkSwapRace, TheFolderStageNeverDeletesThroughASwappedLink) {
   RaceTree tree(base);
   StageHarness stage(base.path());
   AppendFolderCode(base.path(), DeleteMatching(tree.root, "*.tmp", true, true));
+  const MakeDisturber swapSubfolders = [&] { return std::make_unique<Swapper>(tree); };
 
   long swaps = 0;
   int roundsRun = 0;
-  const int lost = RaceRounds(tree, rounds, [&] { stage.Run(tree.root); }, swaps, roundsRun, false);
+  const int lost = RaceRounds(tree, rounds, [&] { stage.Run(tree.root); }, swapSubfolders, swaps, roundsRun, false);
 
   // Entries the race kept from their deletion: refused because a link stood
   // in the way, or left out of the walk because a link stood in its place.
   // Without the race every file and subfolder of every round goes.
   const int perRound = kSubfolders * (2 * kFilesPerFolder + 3);
-  int done = 0;
-  for (const LogEntry& entry : stage.AllEntries()) {
-    if (auto* file = std::get_if<FileRecord>(&entry.record); file && file->status == kStatusDone) ++done;
-    if (auto* sub = std::get_if<SubfolderRecord>(&entry.record); sub && sub->status == kStatusDone) ++done;
-  }
-  const int refused = roundsRun * perRound - done;
+  const int refused = roundsRun * perRound - DoneEntries(stage);
 
   // The control under the same race until it loses a canary file.
   long controlSwaps = 0;
   int controlRounds = 0;
-  const int controlLost =
-      RaceRounds(tree, rounds, [&] { PathBasedClean(tree.root); }, controlSwaps, controlRounds, true);
+  const int controlLost = RaceRounds(tree, rounds, [&] { PathBasedClean(tree.root); }, swapSubfolders,
+                                     controlSwaps, controlRounds, true);
 
   Figure("symlink-swap", "rounds=" + std::to_string(roundsRun) + " swaps=" + std::to_string(swaps) +
                              " canary_entries_deleted=" + std::to_string(lost) +
@@ -172,6 +272,84 @@ TEST(SymlinkSwapRace, TheFolderStageNeverDeletesThroughASwappedLink) {
                              " after " + std::to_string(controlRounds) + " rounds");
   EXPECT_EQ(lost, 0);
   EXPECT_GT(refused, 0) << "no entry ever met a link: the race was not exercised";
+  EXPECT_GT(controlLost, 0) << "the race never bit the path-based control, so it proves nothing";
+}
+
+// The configured folder itself is swapped for a link once the stage has
+// opened it: everything after that is reached from the descriptor it opened.
+TEST(SymlinkSwapRace, TheConfiguredFolderSwappedForALinkIsNeverFollowed) {
+  const int rounds = Scale(60, 2000);
+  TempDir base;
+  RaceTree tree(base);
+  StageHarness stage(base.path());
+  AppendFolderCode(base.path(), DeleteMatching(tree.root, "*.tmp", true, true));
+  std::optional<OpenGate> fresh;
+  const MakeDisturber swapFolder = [&] {
+    fresh.emplace(tree.root);
+    return std::make_unique<FolderSwapper>(tree, *fresh);
+  };
+  // Each round gets a gate of its own, closed until that round's open.
+  auto run = [&](const std::function<void()>& clean) {
+    return [&fresh, clean] {
+      ScopedFileSystem scoped(*fresh);
+      clean();
+    };
+  };
+
+  long swaps = 0;
+  int roundsRun = 0;
+  const int lost = RaceRounds(tree, rounds, run([&] { stage.Run(tree.root); }), swapFolder, swaps, roundsRun, false);
+  const int done = DoneEntries(stage);
+
+  long controlSwaps = 0;
+  int controlRounds = 0;
+  const int controlLost = RaceRounds(tree, rounds, run([&] { PathBasedClean(tree.root); }), swapFolder,
+                                     controlSwaps, controlRounds, true);
+
+  Figure("folder-swap", "rounds=" + std::to_string(roundsRun) + " swaps=" + std::to_string(swaps) +
+                            " canary_entries_deleted=" + std::to_string(lost) +
+                            " entries_deleted=" + std::to_string(done) +
+                            " | control (path-based): canary_entries_deleted=" + std::to_string(controlLost) +
+                            " after " + std::to_string(controlRounds) + " rounds");
+  EXPECT_EQ(lost, 0);
+  EXPECT_GT(swaps, 0) << "the folder was never swapped: the race was not exercised";
+  EXPECT_GT(controlLost, 0) << "the race never bit the path-based control, so it proves nothing";
+}
+
+// Bind mounts of the canary appear on subfolders and go again while the stage runs.
+TEST(BindMountRace, NothingBehindAMountThatAppearsDuringTheRunIsDeleted) {
+  const int rounds = Scale(60, 2000);
+  TempDir base;
+  RaceTree tree(base);
+  tree.Reset();
+  {
+    TempDir probe;
+    if (mount(tree.canary.c_str(), probe.path().c_str(), nullptr, MS_BIND, nullptr) != 0)
+      GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+    umount2(probe.path().c_str(), MNT_DETACH);
+  }
+  StageHarness stage(base.path());
+  AppendFolderCode(base.path(), DeleteMatching(tree.root, "*.tmp", true, true));
+  const MakeDisturber mountCanary = [&] { return std::make_unique<Mounter>(tree); };
+
+  long mounts = 0;
+  int roundsRun = 0;
+  const int lost = RaceRounds(tree, rounds, [&] { stage.Run(tree.root); }, mountCanary, mounts, roundsRun, false);
+  const int perRound = kSubfolders * (2 * kFilesPerFolder + 3);
+  const int kept = roundsRun * perRound - DoneEntries(stage);
+
+  long controlMounts = 0;
+  int controlRounds = 0;
+  const int controlLost = RaceRounds(tree, rounds, [&] { PathBasedClean(tree.root); }, mountCanary,
+                                     controlMounts, controlRounds, true);
+
+  Figure("bind-mount", "rounds=" + std::to_string(roundsRun) + " mounts=" + std::to_string(mounts) +
+                           " canary_entries_deleted=" + std::to_string(lost) +
+                           " entries_kept_by_the_race=" + std::to_string(kept) +
+                           " | control (path-based): canary_entries_deleted=" + std::to_string(controlLost) +
+                           " after " + std::to_string(controlRounds) + " rounds");
+  EXPECT_EQ(lost, 0);
+  EXPECT_GT(kept, 0) << "no entry ever met a mount: the race was not exercised";
   EXPECT_GT(controlLost, 0) << "the race never bit the path-based control, so it proves nothing";
 }
 
