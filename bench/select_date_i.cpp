@@ -1,7 +1,12 @@
 // SelectDateI over N files, once with every file new to SaveDate.lst and once
-// with every file already recorded and unchanged. Both must grow linearly.
+// with every file already recorded and unchanged. Both must grow linearly,
+// and stay within 1.5 times a plain stat pass (the interleaved comparison).
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +18,7 @@
 #include "engine/first_seen.h"
 #include "engine/instruction_table.h"
 #include "engine/interpreter.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -99,5 +105,61 @@ BENCHMARK(BM_SelectDateI_AllNew)->Arg(10000)->Arg(30000)->Arg(100000)->Iteration
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_SelectDateI_AllCurrent)->Arg(10000)->Arg(30000)->Arg(100000)->Iterations(2)
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The peer: one lstat of every entry, nothing else.
+void PlainStatPass(const Scene& scene) {
+  struct stat st {};
+  for (const auto& name : scene.names)
+    if (quill::fs().Lstat((scene.folder + "/" + name).c_str(), &st) != 0) std::abort();
+}
+
+// SelectDateI with the store created and with it read, against a plain stat
+// pass over the same 100,000 files, in interleaved rounds (ROUNDS, default
+// 5); the medians and their ratios are the counters.
+void BM_SelectDateI_Interleaved(benchmark::State& state) {
+  const Scene& scene = SceneOf(100000);
+  const char* roundsText = std::getenv("ROUNDS");
+  const int rounds = std::max(1, roundsText ? std::atoi(roundsText) : 5);
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  for (auto _ : state) {
+    std::vector<double> stat, created, read;
+    for (int r = 0; r < rounds; ++r) {
+      auto t0 = Clock::now();
+      PlainStatPass(scene);
+      auto t1 = Clock::now();
+      stat.push_back(ms(t0, t1));
+
+      scene.ForgetStore();
+      t0 = Clock::now();
+      {
+        quill::FirstSeenStore store(scene.programDir);
+        RunSelectDateI(scene, store);
+      }
+      t1 = Clock::now();
+      created.push_back(ms(t0, t1));
+
+      t0 = Clock::now();
+      {
+        quill::FirstSeenStore store(scene.programDir);  // a new run: no index yet
+        RunSelectDateI(scene, store);
+      }
+      t1 = Clock::now();
+      read.push_back(ms(t0, t1));
+    }
+    const double s = median(stat), c = median(created), d = median(read);
+    state.counters["stat_ms"] = s;
+    state.counters["created_ms"] = c;
+    state.counters["read_ms"] = d;
+    state.counters["created_ratio"] = c / s;
+    state.counters["read_ratio"] = d / s;
+  }
+}
+
+BENCHMARK(BM_SelectDateI_Interleaved)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/errors.h"
+#include "platform/file_identity.h"
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
 #include "platform/program_file.h"
@@ -50,21 +51,6 @@ std::string ReadCodeFile(const std::string& programDirectory) {
   return ReadProgramFile(CodeFilePath(programDirectory), WhenMissing::Create);
 }
 
-std::int64_t Nanoseconds(const struct timespec& t) {
-  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// What tells one state of Code.lst from another without reading it: every
-// writer renames a new file in (new inode) or appends (new size).
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::int64_t size = -1;
-  std::int64_t mtimeNs = 0;
-  std::int64_t ctimeNs = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 // One parse of Code.lst: its kind-5 records in file order, the first record
 // of each folder, and the error of a damaged tail that stopped the walk.
 struct CodeFileSnapshot {
@@ -84,8 +70,8 @@ std::shared_ptr<const CodeFileSnapshot> CurrentSnapshot(const std::string& progr
   Fd fd = OpenProgramFile(CodeFilePath(programDirectory), O_RDONLY, WhenMissing::Create);
   struct stat st {};
   if (fs().Fstat(fd.get(), &st) < 0) ThrowPlatformError(errno);
-  FileIdentity identity{st.st_dev, st.st_ino, static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim),
-                        Nanoseconds(st.st_ctim)};
+  // Every writer renames a new file in (new inode) or appends (new size).
+  FileIdentity identity = IdentityOf(st);
   {
     std::lock_guard lock(lastSnapshotMutex);
     if (lastSnapshot && lastSnapshot->identity == identity && lastSnapshot->programDirectory == programDirectory) {

@@ -28,7 +28,10 @@ std::optional<FileFacts> ExistingFile(FolderWalk& walk, const std::string& path)
   return FactsOf(st.st, slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1));
 }
 
-std::int64_t AgeInDays(double date) { return OleDayNumber(NowOleDate()) - OleDayNumber(date); }
+// Ages count midnights up to the present day, read once per filter, so
+// that every entry of one filter is aged against the same day.
+std::int64_t Today() { return OleDayNumber(NowOleDate()); }
+std::int64_t AgeInDays(std::int64_t today, double date) { return today - OleDayNumber(date); }
 
 // A file's age or size; nullopt when the entry is no existing file.
 using Measure = std::function<std::optional<std::int64_t>(const std::string& path)>;
@@ -44,10 +47,12 @@ void FilterByMeasure(const Cells& c, WorkingLists& lists, const std::string& fol
   if (!c[1].isNumber && !c[2].isNumber) return;
   WorkingList& list = TouchList(lists, c[0].number);
   const bool selecting = kind == FilterKind::Selecting;
+  std::string path;  // one buffer for every entry's full path
+  auto measureEntry = [&](const std::string& e) { return measure(path.assign(folder).append(e)); };
   if (c[1].isNumber) {
     const std::int64_t n = c[1].number;
     list.RemoveIf([&](const std::string& e) {
-      const auto value = measure(folder + e);
+      const auto value = measureEntry(e);
       if (!value) return true;
       return selecting ? *value < n : *value >= n;
     });
@@ -55,7 +60,7 @@ void FilterByMeasure(const Cells& c, WorkingLists& lists, const std::string& fol
   if (c[2].isNumber) {
     const std::int64_t m = c[2].number;
     list.RemoveIf([&](const std::string& e) {
-      const auto value = measure(folder + e);
+      const auto value = measureEntry(e);
       if (!value) return true;
       return selecting ? *value > m : *value <= m;
     });
@@ -63,18 +68,24 @@ void FilterByMeasure(const Cells& c, WorkingLists& lists, const std::string& fol
 }
 
 Measure ModifiedAge(FolderWalk& walk) {
-  return [&walk](const std::string& path) -> std::optional<std::int64_t> {
+  return [&walk, today = Today()](const std::string& path) -> std::optional<std::int64_t> {
     const auto facts = ExistingFile(walk, path);
     if (!facts) return std::nullopt;
-    return AgeInDays(facts->modified);
+    return AgeInDays(today, facts->modified);
   };
 }
 
-Measure FirstSeenAge(const InstructionScope& scope) {
-  return [&scope](const std::string& path) -> std::optional<std::int64_t> {
-    if (!ExistingFile(scope.walk, path)) return std::nullopt;
-    return AgeInDays(scope.firstSeen.FirstSeenDate(path, [&] { return ExistingFile(scope.walk, path); }));
+// Both walks of a first-seen filter are one pass over the store: it is
+// locked once, and each file's facts are read once, under the lock.
+void FilterByFirstSeenAge(const Cells& c, WorkingLists& lists, const InstructionScope& scope, FilterKind kind) {
+  FirstSeenStore::Pass pass(scope.firstSeen);
+  const Measure age = [&, today = Today()](const std::string& path) -> std::optional<std::int64_t> {
+    const auto date = pass.FirstSeenDate(path, [&] { return ExistingFile(scope.walk, path); });
+    if (!date) return std::nullopt;
+    return AgeInDays(today, *date);
   };
+  FilterByMeasure(c, lists, scope.folder, kind, age);
+  pass.Finish();
 }
 
 Measure Size(FolderWalk& walk) {
@@ -116,10 +127,10 @@ void RemoveDate(const Cells& c, WorkingLists& lists, const InstructionScope& sco
   FilterByMeasure(c, lists, scope.folder, FilterKind::Removing, ModifiedAge(scope.walk));
 }
 void SelectDateI(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
-  FilterByMeasure(c, lists, scope.folder, FilterKind::Selecting, FirstSeenAge(scope));
+  FilterByFirstSeenAge(c, lists, scope, FilterKind::Selecting);
 }
 void RemoveDateI(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
-  FilterByMeasure(c, lists, scope.folder, FilterKind::Removing, FirstSeenAge(scope));
+  FilterByFirstSeenAge(c, lists, scope, FilterKind::Removing);
 }
 void SelectSize(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
   FilterByMeasure(c, lists, scope.folder, FilterKind::Selecting, Size(scope.walk));

@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "engine/code_text.h"
 #include "platform/program_directory.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/ole_date.h"
 #include "platform/program_file.h"
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
@@ -28,19 +30,6 @@ struct SaveDateRecord {
   double modified = 0;
   double firstSeen = 0;
 };
-
-// The longest record the encoding allows: two full strings and the fixed fields.
-constexpr std::size_t kMaxRecordBytes = 2 * (2 + kMaxStringBytes) + 1 + 8 + 8;
-
-SaveDateRecord DecodeRecord(PackedReader& in) {
-  SaveDateRecord r;
-  r.filePath = in.String();
-  r.sizeText = in.String();
-  r.attributes = in.Byte();
-  r.modified = in.Date();
-  r.firstSeen = in.Date();
-  return r;
-}
 
 std::string EncodeRecord(const SaveDateRecord& r) {
   PackedWriter out;
@@ -76,54 +65,28 @@ void WriteRange(int fd, std::uint64_t offset, std::string_view bytes) {
   }
 }
 
-// The record that starts at offset; ReadError when it is cut short or damaged.
-SaveDateRecord ReadRecordAt(int fd, std::uint64_t offset, std::uint64_t fileSize) {
-  if (offset >= fileSize) ThrowReadError();
-  const std::uint64_t available = fileSize - offset;
-  // Most records are short: try a small read first and a full one only when needed.
-  const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(available, 1024));
-  {
-    const std::string bytes = ReadRange(fd, offset, first);
-    PackedReader in(bytes);
-    try {
-      return DecodeRecord(in);
-    } catch (const QuillError& e) {
-      if (e.kind() != ErrorKind::ReadError || bytes.size() == available) throw;
-    }
-  }
-  const std::string bytes =
-      ReadRange(fd, offset, static_cast<std::size_t>(std::min<std::uint64_t>(available, kMaxRecordBytes)));
-  PackedReader in(bytes);
-  return DecodeRecord(in);
-}
-
-std::int64_t Nanoseconds(const struct timespec& t) {
-  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// The facts of an existing file; InvalidArgument when there is none.
-FileFacts ExistingFileFacts(const std::string& path, const FirstSeenStore::FactsReader& readFacts) {
-  if (readFacts) {
-    std::optional<FileFacts> found = readFacts();
-    if (!found) ThrowInvalidArgument();
-    return *found;
-  }
-  FileFacts facts{};
-  try {
-    facts = GetFileFacts(path);
-  } catch (const QuillError& e) {
-    if (e.kind() == ErrorKind::Platform) ThrowInvalidArgument();
-    throw;
-  }
-  if (facts.isDirectory) ThrowInvalidArgument();
-  return facts;
-}
-
-bool SameLength(const std::string& sizeText, std::int64_t length) {
+std::int64_t StoredLength(std::string_view sizeText) {
   std::int64_t stored = -1;
   auto [end, ec] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), stored);
-  return ec == std::errc() && end == sizeText.data() + sizeText.size() && stored == length;
+  return ec == std::errc() && end == sizeText.data() + sizeText.size() && stored >= 0 ? stored : -1;
 }
+
+// The facts of the file at path; nullopt when there is none (a folder is none).
+std::optional<FileFacts> ExistingFileFacts(const std::string& path, const FirstSeenStore::FactsReader& readFacts) {
+  if (readFacts) return readFacts();
+  try {
+    FileFacts facts = GetFileFacts(path);
+    if (facts.isDirectory) return std::nullopt;
+    return facts;
+  } catch (const QuillError& e) {
+    if (e.kind() == ErrorKind::Platform) return std::nullopt;
+    throw;
+  }
+}
+
+// New records are collected up to this size before they are written: few
+// writes, and a kill loses at most these records (their files count as new).
+constexpr std::size_t kPendingBytes = 64 * 1024;
 
 }  // namespace
 
@@ -131,135 +94,201 @@ FirstSeenStore::FirstSeenStore(std::string programDirectory, FirstSeenAccess acc
   path_ = JoinPath(programDirectory, "SaveDate.lst");
 }
 
-void FirstSeenStore::IndexRange(int fd, std::uint64_t from, std::uint64_t to) {
-  const std::string bytes = ReadRange(fd, from, static_cast<std::size_t>(to - from));
-  if (bytes.size() != to - from) ThrowReadError();
-  PackedReader in(bytes);
-  while (!in.AtEnd()) {
-    const std::uint64_t offset = from + in.position();
-    SaveDateRecord r = DecodeRecord(in);
-    // A blanked record holds only NUL bytes in its path and matches no lookup.
-    if (r.filePath.find('\0') != std::string::npos) continue;
-    index_.try_emplace(AsciiLower(r.filePath), offset);  // the first record of a path wins
+std::pair<FirstSeenStore::Known*, bool> FirstSeenStore::FindOrAdd(const std::string& key) {
+  for (std::size_t i : {lastFound_ - 1, lastFound_ + 1}) {
+    if (i < byFileOrder_.size() && byFileOrder_[i]->first == key) {
+      lastFound_ = i;
+      return {&byFileOrder_[i]->second, false};
+    }
   }
+  auto [it, added] = index_.try_emplace(key);
+  if (added) {
+    it->second.order = byFileOrder_.size();
+    byFileOrder_.push_back(&*it);
+  }
+  lastFound_ = it->second.order;
+  return {&it->second, added};
 }
 
-void FirstSeenStore::Rebuild(int fd, const FileState& now) {
+void FirstSeenStore::Add(std::string key, const Known& known) {
+  auto [it, added] = index_.try_emplace(std::move(key), known);
+  if (!added) return;  // the first record of a path wins
+  it->second.order = byFileOrder_.size();
+  byFileOrder_.push_back(&*it);
+}
+
+void FirstSeenStore::Rebuild(int fd, const FileIdentity& now) {
   index_.clear();
+  byFileOrder_.clear();
   hasIndex_ = false;
-  IndexRange(fd, 0, now.size);
+  const auto size = static_cast<std::size_t>(now.size);
+  const std::string bytes = ReadRange(fd, 0, size);
+  if (bytes.size() != size) ThrowReadError();
+  index_.reserve(size / 64);  // a record of a typical path
+  byFileOrder_.reserve(size / 64);
+  PackedReader in(bytes);
+  while (!in.AtEnd()) {
+    const std::size_t offset = in.position();
+    // The fields in SaveDateRecord's order, read in place.
+    const std::string_view filePath = in.StringView();
+    const std::string_view sizeText = in.StringView();
+    const std::uint8_t attributes = in.Byte();
+    const double modified = in.Date();
+    const double firstSeen = in.Date();
+    // A blanked record holds only NUL bytes in its path and matches no lookup.
+    if (filePath.find('\0') != std::string_view::npos) continue;
+    const auto encodedSize = static_cast<std::uint32_t>(in.position() - offset);
+    Add(AsciiLower(filePath), Known{offset, encodedSize, StoredLength(sizeText), attributes, modified, firstSeen});
+  }
   indexed_ = now;
   hasIndex_ = true;
 }
 
-void FirstSeenStore::BringIndexUpToDate(int fd, const FileState& now) {
-  if (hasIndex_ && now == indexed_) return;
+double FirstSeenStore::FirstSeenDate(const std::string& path, const FactsReader& readFacts) {
+  Pass pass(*this);
+  const auto date = pass.FirstSeenDate(path, readFacts);
+  pass.Finish();
+  if (!date) ThrowInvalidArgument();
+  return *date;
+}
+
+FirstSeenStore::Pass::Pass(FirstSeenStore& store) : store_(store) {}
+
+FirstSeenStore::Pass::~Pass() {
   try {
-    const bool grown = hasIndex_ && now.device == indexed_.device && now.inode == indexed_.inode &&
-                       now.size >= indexed_.size;
-    if (grown) {
-      // Records are only appended or rewritten in place: the known offsets
-      // still hold (each is checked when used), only the tail is new. A tail
-      // that does not read as records means the file was written anew.
-      try {
-        IndexRange(fd, indexed_.size, now.size);
-        indexed_ = now;
-      } catch (const QuillError& e) {
-        if (e.kind() != ErrorKind::ReadError) throw;
-        Rebuild(fd, now);
-      }
-    } else {
-      Rebuild(fd, now);
-    }
-  } catch (...) {
-    index_.clear();
-    hasIndex_ = false;
-    throw;
+    Finish();
+  } catch (const std::exception&) {
+    // Already on the way out with an error of its own; the records not
+    // written only make their files count as new.
   }
 }
 
-double FirstSeenStore::FirstSeenDate(const std::string& path, const FactsReader& readFacts) {
-  const std::string trimmed = Trim(path);
-  const std::string key = AsciiLower(trimmed);
-  if (path.find('\0') != std::string::npos) ThrowInvalidArgument();
-  // The facts that count are read under the lock (below): read before it, they
-  // could be older than a record that another process writes meanwhile.
-  ExistingFileFacts(path, readFacts);
+std::optional<double> FirstSeenStore::Pass::FirstSeenDate(const std::string& path, const FactsReader& readFacts) {
+  // No file has a NUL in its name; lstat would see only the part before it.
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  // The store is opened at the first file that exists, so that a pass over
+  // none creates nothing; that file's facts are read again under the lock.
+  auto facts = ExistingFileFacts(path, readFacts);
+  if (!facts) return std::nullopt;
+  if (!fd_.valid() && !noStore_) {
+    Open();
+    facts = ExistingFileFacts(path, readFacts);
+    if (!facts) return std::nullopt;
+  }
+  if (noStore_) return Now();
 
-  const bool readOnly = access_ == FirstSeenAccess::ReadOnly;
-  Fd fd;
+  const std::string trimmed = Trim(path);
+  std::string key = AsciiLower(trimmed);
+  // A path added here is filled below; until then the index is not sound.
+  store_.hasIndex_ = false;
+  auto [known, added] = store_.FindOrAdd(key);
+  if (!added && known->length == facts->length && known->attributes == facts->attributes &&
+      known->modified == facts->modified) {
+    store_.hasIndex_ = true;
+    return known->firstSeen;
+  }
+
+  const double now = Now();
+  if (store_.access_ == FirstSeenAccess::ReadOnly) {
+    // What a run would record is not written; the index keeps the file's state.
+    if (added) {
+      store_.index_.erase(key);
+      store_.byFileOrder_.pop_back();
+    }
+    store_.hasIndex_ = true;
+    return now;
+  }
+  const std::string encoded =
+      EncodeRecord({trimmed, std::to_string(facts->length), facts->attributes, facts->modified, now});
+  Known fresh{0, static_cast<std::uint32_t>(encoded.size()), facts->length, facts->attributes, facts->modified,
+              now, known->order};
+  wrote_ = true;
+  // A failure leaves hasIndex_ false: the index may name records that did not reach the file.
+  if (!added && known->encodedSize == encoded.size()) {
+    fresh.offset = known->offset;
+    if (fresh.offset >= end_) {
+      pending_.replace(static_cast<std::size_t>(fresh.offset - end_), encoded.size(), encoded);
+    } else {
+      WriteRange(fd_.get(), fresh.offset, encoded);
+    }
+  } else {
+    fresh.offset = end_ + pending_.size();
+    pending_ += encoded;
+    if (!added) {
+      // Append first, then blank the old path: an interruption between the
+      // two leaves the old record in charge, never a path without one.
+      Flush();
+      WriteRange(fd_.get(), known->offset + 2, std::string(key.size(), '\0'));
+    }
+    if (pending_.size() >= kPendingBytes) Flush();
+  }
+  *known = fresh;
+  store_.hasIndex_ = true;
+  return now;
+}
+
+double FirstSeenStore::Pass::Now() {
+  const std::time_t second = clock().Now();
+  if (second != nowSecond_) {
+    nowSecond_ = second;
+    now_ = OleDateFromTime(second);
+  }
+  return now_;
+}
+
+void FirstSeenStore::Pass::Open() {
+  const bool readOnly = store_.access_ == FirstSeenAccess::ReadOnly;
   if (readOnly) {
     try {
-      fd = OpenProgramFile(path_, O_RDONLY, WhenMissing::Fail);
+      fd_ = OpenProgramFile(store_.path_, O_RDONLY, WhenMissing::Fail);
     } catch (const QuillError& e) {
-      if (e.errnum() == ENOENT) return NowOleDate();  // no store yet: every file is new
-      throw;
+      if (e.errnum() != ENOENT) throw;
+      noStore_ = true;
+      return;
     }
   } else {
-    fd = OpenProgramFile(path_, O_RDWR, WhenMissing::Create);
+    fd_ = OpenProgramFile(store_.path_, O_RDWR, WhenMissing::Create);
   }
-  // The lock lasts until the descriptor is closed, so the whole look-up-and-update is one step.
-  if (fs().Flock(fd.get(), readOnly ? LOCK_SH : LOCK_EX) < 0) ThrowPlatformError(errno);
-  const FileFacts facts = ExistingFileFacts(path, readFacts);
-  auto currentState = [&] {
-    struct stat st {};
-    if (fs().Fstat(fd.get(), &st) < 0) ThrowPlatformError(errno);
-    return FileState{st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
-                     Nanoseconds(st.st_ctim)};
-  };
-  const FileState state = currentState();
-  BringIndexUpToDate(fd.get(), state);
+  // The lock lasts until the descriptor is closed, so the whole pass is one step.
+  if (fs().Flock(fd_.get(), readOnly ? LOCK_SH : LOCK_EX) < 0) ThrowPlatformError(errno);
+  struct stat st {};
+  if (fs().Fstat(fd_.get(), &st) < 0) ThrowPlatformError(errno);
+  const FileIdentity now = IdentityOf(st);
+  end_ = static_cast<std::uint64_t>(st.st_size);
+  // Another program's writes, appended or in place, show as another state of
+  // the file: the index is made again from the whole store.
+  if (!store_.hasIndex_ || !(now == store_.indexed_)) store_.Rebuild(fd_.get(), now);
+}
 
-  std::optional<std::uint64_t> offset;
-  std::optional<SaveDateRecord> old;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto found = index_.find(key);
-    if (found == index_.end()) break;
-    std::optional<SaveDateRecord> r;
-    try {
-      r = ReadRecordAt(fd.get(), found->second, state.size);
-    } catch (const QuillError& e) {
-      // No record starts there any more: the file was written anew.
-      if (e.kind() != ErrorKind::ReadError || attempt > 0) throw;
-    }
-    if (r && AsciiLower(r->filePath) == key) {
-      offset = found->second;
-      old = std::move(*r);
-      break;
-    }
-    // Someone else moved this path's record: read the whole store again.
-    Rebuild(fd.get(), state);
+void FirstSeenStore::Pass::Flush() {
+  if (pending_.empty()) return;
+  try {
+    WriteRange(fd_.get(), end_, pending_);
+  } catch (...) {
+    // A record cut short would make the whole store unreadable: take it back.
+    fs().Ftruncate(fd_.get(), static_cast<off_t>(end_));
+    pending_.clear();
+    throw;
   }
+  end_ += pending_.size();
+  pending_.clear();
+}
 
-  if (old && SameLength(old->sizeText, facts.length) && old->attributes == facts.attributes &&
-      old->modified == facts.modified) {
-    const double firstSeen = old->firstSeen;
-    fd.Close();
-    return firstSeen;
-  }
-
-  const double now = NowOleDate();
-  if (readOnly) return now;
-  const std::string encoded =
-      EncodeRecord({trimmed, std::to_string(facts.length), facts.attributes, facts.modified, now});
-  if (old && EncodeRecord(*old).size() == encoded.size()) {
-    WriteRange(fd.get(), *offset, encoded);
-  } else {
-    // Append first, then blank the old path: an interruption between the two
-    // leaves the old record in charge, never a path without one.
-    try {
-      WriteRange(fd.get(), state.size, encoded);
-    } catch (...) {
-      // A record cut short would make the whole store unreadable: take it back.
-      fs().Ftruncate(fd.get(), static_cast<off_t>(state.size));
-      throw;
+void FirstSeenStore::Pass::Finish() {
+  if (!fd_.valid()) return;
+  try {
+    Flush();
+    if (wrote_) {
+      struct stat st {};
+      if (fs().Fstat(fd_.get(), &st) < 0) ThrowPlatformError(errno);
+      store_.indexed_ = IdentityOf(st);
     }
-    if (old) WriteRange(fd.get(), *offset + 2, std::string(old->filePath.size(), '\0'));
-    index_[key] = state.size;
+  } catch (...) {
+    store_.hasIndex_ = false;
+    fd_ = Fd();
+    throw;
   }
-  indexed_ = currentState();
-  fd.Close();
-  return now;
+  fd_.Close();
 }
 
 }  // namespace quill

@@ -1,17 +1,20 @@
 #pragma once
 // SaveDate.lst: the first-seen date of each file, shared by both programs.
-// Records back to back (FilePath, SizeText, Attributes, Modified, FirstSeen);
-// each look-up-and-update holds an flock on the file. An index of the file is
-// kept between calls and rebuilt when the file changed under it.
-#include <sys/types.h>
-
+// Records back to back (FilePath, SizeText, Attributes, Modified, FirstSeen).
+// Every look-up-and-update holds an flock on the file; an index of its
+// records is kept between calls and read again when the file changed under it.
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/file_listing.h"
+#include "platform/file_system.h"
 
 namespace quill {
 
@@ -24,33 +27,72 @@ class FirstSeenStore {
  public:
   explicit FirstSeenStore(std::string programDirectory, FirstSeenAccess access = FirstSeenAccess::ReadWrite);
 
+  // Reads the file's facts (nullopt when there is none); it is called under
+  // the lock. Without it, the path is looked up as it stands.
+  using FactsReader = std::function<std::optional<FileFacts>()>;
+
   // The date (OLE) from which the file has been seen unchanged; records it
   // when new or changed. InvalidArgument when the file does not exist; a
-  // damaged store raises ReadError.
-  // readFacts reads the file's facts (nullopt when there is none); it is
-  // called under the lock. Without it, the path is looked up as it stands.
-  using FactsReader = std::function<std::optional<FileFacts>()>;
+  // damaged store raises ReadError. One look-up is a Pass of its own.
   double FirstSeenDate(const std::string& path, const FactsReader& readFacts = {});
 
- private:
-  // What identifies the file's content as it was when the index was made.
-  struct FileState {
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t mtimeNs = -1;
-    std::int64_t ctimeNs = -1;
-    bool operator==(const FileState&) const = default;
+  // The look-ups of one filter pass: the store is opened, locked and checked
+  // against its index once, each file's facts are read once, under the lock,
+  // and new records are written in few writes. Finish (or the destructor,
+  // which swallows a failure) writes what is left and lets the store go.
+  class Pass {
+   public:
+    explicit Pass(FirstSeenStore& store);
+    ~Pass();
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+    // As FirstSeenDate, but nullopt when no file (a folder is none) is at path.
+    std::optional<double> FirstSeenDate(const std::string& path, const FactsReader& readFacts = {});
+    void Finish();
+
+   private:
+    void Open();
+    void Flush();
+    double Now();
+
+    FirstSeenStore& store_;
+    Fd fd_;
+    std::uint64_t end_ = 0;  // of the file; records not yet written follow it in pending_
+    std::string pending_;
+    bool wrote_ = false;
+    bool noStore_ = false;  // read-only, and there is no store yet: every file is new
+    std::time_t nowSecond_ = -1;  // the present moment, converted once a second
+    double now_ = 0;
   };
 
-  void BringIndexUpToDate(int fd, const FileState& now);
-  void IndexRange(int fd, std::uint64_t from, std::uint64_t to);
-  void Rebuild(int fd, const FileState& now);
+ private:
+  // The first live record of a path, as it stands in the file.
+  struct Known {
+    std::uint64_t offset = 0;
+    std::uint32_t encodedSize = 0;
+    std::int64_t length = -1;  // SizeText as a number; -1 when it reads as none
+    std::uint8_t attributes = 0;
+    double modified = 0;
+    double firstSeen = 0;
+    std::size_t order = 0;  // of the path in byFileOrder_
+  };
+  using Indexed = std::pair<const std::string, Known>;
+
+  void Rebuild(int fd, const FileIdentity& now);
+  // The record of key, or a new empty one (added true) that the caller fills.
+  std::pair<Known*, bool> FindOrAdd(const std::string& key);
+  void Add(std::string key, const Known& known);
 
   std::string path_;
   FirstSeenAccess access_;
-  std::unordered_map<std::string, std::uint64_t> index_;  // lower-cased path -> first live record
-  FileState indexed_;
+  std::unordered_map<std::string, Known> index_;  // lower-cased path -> its record
+  // The paths in the order of their records: a filter walks a listing in the
+  // order it was recorded in (or backwards), so the neighbour of the last
+  // path found is tried before the hash table.
+  std::vector<Indexed*> byFileOrder_;
+  std::size_t lastFound_ = 0;
+  FileIdentity indexed_;                          // the file the index was made from
   bool hasIndex_ = false;
 };
 

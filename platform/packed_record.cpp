@@ -79,11 +79,12 @@ double PackedReader::Date() {
   std::memcpy(&v, &bits, sizeof v);
   return v;
 }
-std::string PackedReader::String() {
+std::string PackedReader::String() { return std::string(StringView()); }
+std::string_view PackedReader::StringView() {
   Need(2);
   auto count = GetLittle<std::uint16_t>(bytes_, pos_);
   if (bytes_.size() - pos_ - 2 < count) ThrowReadError();
-  std::string text(bytes_.substr(pos_ + 2, count));
+  const std::string_view text = bytes_.substr(pos_ + 2, count);
   pos_ += 2 + count;
   return text;
 }

@@ -47,6 +47,7 @@ class PackedReader {
   std::int32_t Int32();
   double Date();
   std::string String();
+  std::string_view StringView();  // the same, without a copy: valid while the bytes are
   // Arrays: the dimension count must be 1 and the element count must fit the
   // bytes left (each Byte element takes 1 byte, each String at least 2).
   std::vector<std::uint8_t> ByteArray(std::int32_t* lowerBound = nullptr);

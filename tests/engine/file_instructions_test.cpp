@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <optional>
+#include <set>
 
 #include "engine/instruction_table.h"
 #include "interp_fixture.h"
 #include "platform/errors.h"
+#include "support/fault_injection.h"
 #include "support/named_row.h"
 
 namespace quill::testing {
@@ -225,6 +227,51 @@ TEST_F(InterpreterFixture, FirstSeenAgeStartsAtZeroAndGrowsWhileUnchanged) {
   Fill(List(1), {"a.tmp", "b.tmp"});
   Run(kRemoveDateI, "1, 3");
   EXPECT_EQ(EntriesOf(List(1)), (Entries{"b.tmp"}));
+}
+
+// Both walks of a first-seen filter form one pass over SaveDate.lst: one
+// lock, each file's facts read once per walk, new records written together,
+// and an unchanged store read no more once it is indexed.
+TEST_F(InterpreterFixture, FirstSeenFilterStatsEachFileOncePerWalkUnderOneLock) {
+  constexpr int kFiles = 30;
+  Entries names;
+  for (int i = 0; i < kFiles; ++i) {
+    names.push_back("f" + std::to_string(i));
+    File(names.back(), LocalTime(2026, 1, 1));
+  }
+  FaultInjectingFileSystem counting;
+  const std::set<FsCall> stats{FsCall::Lstat, FsCall::Fstat, FsCall::FstatAt, FsCall::Statx};
+  // SelectDate's two walks: one stat per file and walk, and those of the walk itself.
+  Fill(List(1), names);
+  {
+    ScopedFileSystem use(counting);
+    Run(kSelectDate, "1, 0, 5");
+  }
+  const int walkStats = counting.CountOf(stats);
+  ASSERT_GE(walkStats, 2 * kFiles);
+  struct Pass {
+    const char* name;
+    int flocks, stats, preads, pwrites;
+  } passes[] = {
+      // Beside SelectDate's stats: the first file is looked at again once the
+      // store is locked, and the store's own fstats (is it a regular file, does
+      // the index still hold, and after writing, what it holds now).
+      {"store created", 1, walkStats + 1 + 3, 0, 1},
+      {"store read", 1, walkStats + 1 + 2, 0, 0},
+  };
+  for (const Pass& p : passes) {
+    Fill(List(1), names);
+    counting.Reset();
+    {
+      ScopedFileSystem use(counting);
+      Run(kSelectDateI, "1, 0, 5");
+    }
+    EXPECT_EQ(List(1).Count(), static_cast<std::size_t>(kFiles)) << p.name;
+    EXPECT_EQ(counting.Count(FsCall::Flock), p.flocks) << p.name;
+    EXPECT_EQ(counting.CountOf(stats), p.stats) << p.name;
+    EXPECT_EQ(counting.Count(FsCall::PRead), p.preads) << p.name;
+    EXPECT_EQ(counting.Count(FsCall::PWrite), p.pwrites) << p.name;
+  }
 }
 
 }  // namespace
