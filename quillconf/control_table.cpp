@@ -2,12 +2,18 @@
 
 #include <QCheckBox>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 
 #include "gui/metrics.h"
@@ -16,6 +22,55 @@
 namespace quill {
 
 namespace {
+
+// The platform's style with two changes for the layout's small controls: a
+// tick box or option circle never grows taller than its control (180 twips
+// are 12 pixels, less than the style's indicator), and a scroll bar shows
+// when it has the keyboard focus.
+class ControlStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    const int size = QProxyStyle::pixelMetric(metric, option, widget);
+    const bool indicator = metric == PM_IndicatorWidth || metric == PM_IndicatorHeight ||
+                           metric == PM_ExclusiveIndicatorWidth || metric == PM_ExclusiveIndicatorHeight;
+    return indicator && widget ? std::min(size, widget->height()) : size;
+  }
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget) const override {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control != CC_ScrollBar || !(option->state & State_HasFocus)) return;
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(*option);
+    drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+  }
+};
+
+// Qt's scroll bars read the arrow keys inverted (Left adds); a bar that
+// shows a number grows to the right, so Right adds and Left takes away.
+class ValueBar : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Left) {
+      const bool forward = (event->key() == Qt::Key_Right) != isRightToLeft();
+      triggerAction(forward ? SliderSingleStepAdd : SliderSingleStepSub);
+      return;
+    }
+    QScrollBar::keyPressEvent(event);
+  }
+};
+
+QStyle* SmallControlStyle() {
+  static QPointer<ControlStyle> style;
+  if (!style) {
+    style = new ControlStyle;
+    style->setParent(qApp);  // lives as long as the application
+  }
+  return style;
+}
 
 QString Caption(const ControlRow& row) { return row.caption ? gui::Tr(row.caption) : QString(); }
 
@@ -47,8 +102,12 @@ QWidget* Make(QWidget* page, const ControlRow& row) {
     }
     case ControlKind::TextBox:
       return new QLineEdit(page);
-    case ControlKind::ScrollBar:
-      return new QScrollBar(Qt::Horizontal, page);
+    case ControlKind::ScrollBar: {
+      auto* bar = new ValueBar(Qt::Horizontal, page);
+      // Reached by Tab like every other control; the arrow keys then move it.
+      bar->setFocusPolicy(Qt::StrongFocus);
+      return bar;
+    }
   }
   return nullptr;
 }
@@ -100,6 +159,10 @@ std::vector<QWidget*> BuildControls(QWidget* page, std::span<const ControlRow> r
     if (row.face != Face::Window || row.points != 0) w->setFont(FaceFont(row.face, row.points));
     Place(w, row);
     w->setEnabled(row.enabled);
+    if (row.kind == ControlKind::CheckBox || row.kind == ControlKind::OptionButton ||
+        row.kind == ControlKind::ScrollBar) {
+      w->setStyle(SmallControlStyle());
+    }
     w->setAccessibleName(row.accessibleName ? gui::Tr(row.accessibleName) : Caption(row));
     built.at(static_cast<std::size_t>(row.id)) = w;
   }

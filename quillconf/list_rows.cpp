@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QListWidget>
 
-#include "platform/file_listing.h"
 #include "platform/name_order.h"
 
 namespace quill {
@@ -37,7 +36,7 @@ int InsertSorted(QListWidget* list, const std::string& bytes) {
   int high = list->count();
   while (low < high) {
     int mid = (low + high) / 2;
-    if (NameLess(bytes, RowBytes(list, mid))) {
+    if (CaselessLess(bytes, RowBytes(list, mid))) {
       high = mid;
     } else {
       low = mid + 1;

@@ -19,8 +19,9 @@ std::string RowBytes(const QListWidgetItem* item);
 std::string RowBytes(const QListWidget* list, int row);
 QListWidgetItem* MakeRow(const std::string& bytes);
 
-// Inserts at the place that keeps the list ascending without regard to ASCII
-// case (after equal rows), as a sorted list box does; returns the index.
+// Inserts at the place that keeps the list in the order of a sorted working
+// list (after equal rows), the order in which the run walks its folders;
+// returns the index.
 int InsertSorted(QListWidget* list, const std::string& bytes);
 
 }  // namespace quill

@@ -163,6 +163,21 @@ class FolderPageTest : public QObject {
     }
   }
 
+  // The order in which the run walks the folders: letters compared lower-cased,
+  // so "_" comes before them; a folder added later takes its place in it.
+  void foldersListedInRunOrder() {
+    Editor e;
+    TempDir folders;
+    for (const char* name : {"aZ", "B", "a_x", "a", "Work"}) MakeDirs(folders / name);
+    e.WriteCodeFile(Entry(kKindFolder, Folder(folders / "aZ")) + Entry(kKindFolder, Folder(folders / "B")) +
+                    Entry(kKindFolder, Folder(folders / "a_x")) + Entry(kKindFolder, Folder(folders / "a")));
+    QVERIFY(e.Open());
+    e.ui().Pick(folders / "Work");
+    e.Click("comAdd");
+    QCOMPARE(Joined(e.Rows("lstFolder")),
+             Joined({folders / "a", folders / "a_x", folders / "aZ", folders / "B", folders / "Work"}));
+  }
+
   void addFolder_data() {
     QTest::addColumn<QString>("pick");
     QTest::addColumn<bool>("written");

@@ -1,11 +1,17 @@
 // The window as a whole: its controls with captions, places and start states,
 // the page switch and the default button.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "editor_fixture.h"
 #include "engine/code_file.h"
+#include "engine/instruction_table.h"
 #include "gui/metrics.h"
 
 using namespace quill;
@@ -153,6 +159,85 @@ class WindowTest : public QObject {
       w = w->nextInFocusChain();
     } while (w != start);
     QCOMPARE(chain, expected);
+  }
+
+  // Tab from the first option button through each page, as a keyboard user
+  // goes; disabled controls are passed over, the covered page is not entered.
+  void tabReachesEveryControl() {
+    Editor e;
+    TempDir folder;
+    e.WriteCodeFile(Entry(kKindFolder, Folder(folder.path(), {{kDelete, "1"}})));
+    QVERIFY(e.Open());
+    e.ui().Clear();
+    QApplication::setActiveWindow(&e.window());
+    QVERIFY(QTest::qWaitForWindowActive(&e.window()));
+    auto chainFrom = [&](const char* first) {
+      QWidget* start = e.window().findChild<QWidget*>(QString::fromUtf8(first));
+      start->setFocus(Qt::TabFocusReason);
+      QStringList chain;
+      for (int i = 0; i < 40; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || chain.contains(focus->objectName())) break;
+        chain << focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Tab);
+      }
+      return chain;
+    };
+    QCOMPARE(chainFrom("opType(0)"),
+             (QStringList{"opType(0)", "chkOption(0)", "chkOption(1)", "chkOption(2)", "chkOption(3)", "lstFolder",
+                          "comAdd", "comDel", "comCopy", "comPeast", "lstCode", "lstFiles", "comAddCode", "comView",
+                          "comCount"}));
+    e.ClickPage(1);
+    QCOMPARE(chainFrom("opType(1)"), (QStringList{"opType(1)", "scPersent(0)", "scPersent(1)", "scPersent(2)",
+                                                  "lstNonFile", "comAddNon", "teExample", "lstSysNon"}));
+    // The arrow keys move a bar reached by Tab, page keys by its page step.
+    auto* wait = e.window().findChild<QScrollBar*>("scPersent(2)");
+    auto* waitValue = e.window().findChild<QLabel*>("lbValue(2)");
+    wait->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(wait, Qt::Key_Right);
+    QTest::keyClick(wait, Qt::Key_Right);
+    QCOMPARE(waitValue->text(), QString("2"));
+    QTest::keyClick(wait, Qt::Key_Left);
+    QTest::keyClick(wait, Qt::Key_PageDown);
+    QCOMPARE(waitValue->text(), QString("11"));
+    QVERIFY(e.Button("comSetup")->isEnabled());
+  }
+
+  // A screen reader can name every control of both pages.
+  void everyControlHasAnAccessibleName() {
+    Editor e;
+    QVERIFY(e.Open());
+    QStringList unnamed;
+    for (QWidget* w : e.window().findChildren<QWidget*>()) {
+      const bool page = w->objectName().startsWith(QStringLiteral("picFrame"));
+      if (!page && w->objectName() != QStringLiteral("Line2") && w->parentWidget() &&
+          (w->parentWidget() == &e.window() || w->parentWidget()->objectName().startsWith("picFrame")) &&
+          w->accessibleName().isEmpty()) {
+        unnamed << w->objectName();
+      }
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(' ')));
+  }
+
+  // The 180-twip check boxes and option buttons keep their places and draw
+  // their whole tick box or circle inside them.
+  void indicatorsFitTheirControls() {
+    Editor e;
+    QVERIFY(e.Open());
+    int checked = 0;
+    for (QAbstractButton* b : e.window().findChildren<QAbstractButton*>()) {
+      const bool box = qobject_cast<QCheckBox*>(b);
+      if (!box && !qobject_cast<QRadioButton*>(b)) continue;
+      QCOMPARE(b->height(), gui::TwipsToPixels(180));
+      QStyleOptionButton option;
+      option.initFrom(b);
+      const QRect indicator =
+          b->style()->subElementRect(box ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, b);
+      QVERIFY2(b->rect().contains(indicator), qPrintable(b->objectName()));
+      QVERIFY(indicator.height() >= gui::TwipsToPixels(180) - 2);  // still a box a mouse can hit
+      ++checked;
+    }
+    QCOMPARE(checked, 6);
   }
 
   void pageSwitch() {
