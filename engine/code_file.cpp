@@ -13,8 +13,8 @@
 #include "platform/file_identity.h"
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
+#include "platform/path_rules.h"
 #include "platform/program_file.h"
-#include "platform/program_directory.h"
 
 namespace quill {
 

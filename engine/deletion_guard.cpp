@@ -4,7 +4,7 @@
 #include "engine/working_list.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
-#include "platform/platform_helpers.h"
+#include "platform/path_rules.h"
 #include "platform/text_chars.h"
 
 namespace quill {

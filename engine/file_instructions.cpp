@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/ole_date.h"
+#include "platform/path_rules.h"
 #include "platform/text_chars.h"
 
 namespace quill {
@@ -24,8 +25,7 @@ namespace {
 std::optional<FileFacts> ExistingFile(FolderWalk& walk, const std::string& path) {
   EntryStat st;
   if (!walk.tree().Stat(path, st).done() || S_ISDIR(st.st.st_mode)) return std::nullopt;
-  const auto slash = path.rfind('/');
-  return FactsOf(st.st, slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1));
+  return FactsOf(st.st, SplitPath(path).name);
 }
 
 // Ages count midnights up to the present day, read once per filter, so

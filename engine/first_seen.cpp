@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "engine/code_text.h"
-#include "platform/program_directory.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/ole_date.h"
+#include "platform/path_rules.h"
 #include "platform/program_file.h"
 #include "platform/file_listing.h"
 #include "platform/file_system.h"

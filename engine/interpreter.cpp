@@ -7,8 +7,8 @@
 #include "engine/instruction_cells.h"
 #include "engine/instruction_table.h"
 #include "engine/subfolders.h"
-#include "platform/program_directory.h"
 #include "platform/errors.h"
+#include "platform/path_rules.h"
 
 namespace quill {
 

@@ -6,7 +6,7 @@
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/ole_date.h"
-#include "platform/program_directory.h"
+#include "platform/path_rules.h"
 
 namespace quill {
 

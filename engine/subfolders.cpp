@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_listing.h"
+#include "platform/path_rules.h"
 
 namespace quill {
 
@@ -83,9 +84,9 @@ void AddMatchingFiles(FolderWalk& walk, const std::string& folderWithSlash, cons
                       WorkingList& list) {
   // A pattern reaching into a subfolder ("sub/*.tmp") keeps that folder part in
   // its entries: a bare name would make Delete name a file of F itself.
-  const auto slash = pattern.rfind('/');
-  const std::string part = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
-  std::string names = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  const PathParts parts = SplitPath(pattern);
+  std::string names(parts.name);
+  const std::string part = pattern.substr(0, pattern.size() - names.size());  // with its "/"
   if (names.empty()) names = "*";  // a folder given with its "/" lists everything
   const std::string folder = folderWithSlash + part;
   if (!HasWildcard(names)) {

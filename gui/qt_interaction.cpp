@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "gui/translation.h"
+#include "platform/path_rules.h"
 
 namespace quill::gui {
 namespace {
@@ -38,9 +39,7 @@ std::string QtInteraction::PickFolder() {
 
 std::string FolderFromDialog(const QString& chosen) {
   if (chosen.isEmpty()) return NoFolderPicked();
-  std::string path = ToBytes(chosen);
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
+  return std::string(WithoutTrailingSlashes(ToBytes(chosen)));
 }
 
 }  // namespace quill::gui

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/name_order.h"
 #include "platform/ole_date.h"
+#include "platform/path_rules.h"
 #include "platform/text_chars.h"
 
 namespace quill {
@@ -49,14 +50,8 @@ bool GlobMatch(std::string_view name, std::string_view pattern) {
 
 // Splits a listing target into its folder and its last component.
 void SplitTarget(const std::string& target, std::string& folder, std::string& pattern) {
-  const auto slash = target.rfind('/');
-  if (slash == std::string::npos) {
-    folder = ".";
-    pattern = target;
-  } else {
-    folder = slash == 0 ? "/" : target.substr(0, slash);
-    pattern = target.substr(slash + 1);
-  }
+  folder = FolderOrDot(target);
+  pattern = SplitPath(target).name;
 }
 
 bool IsRootFolder(const std::string& folder) {
@@ -197,11 +192,7 @@ std::vector<DirectoryEntry> SearchDirectory(const std::string& folder) {
 FileFacts GetFileFacts(const std::string& path) {
   struct stat st;
   if (fs().Lstat(path.c_str(), &st) < 0) ThrowPlatformError(errno);
-  std::string_view name(path);
-  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
-  const auto slash = name.rfind('/');
-  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  return FactsOf(st, name);
+  return FactsOf(st, SplitPath(WithoutTrailingSlashes(path)).name);
 }
 
 FileFacts FactsOf(const struct stat& st, std::string_view name) {

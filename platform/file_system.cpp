@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/path_rules.h"
 #include "platform/program_file.h"
 
 namespace quill {
@@ -142,9 +143,7 @@ void ReplaceFileAtomically(const std::string& path, const std::string& scratchPa
     errno = saved;
     throw;
   }
-  const auto slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  Fd dirFd = OpenOrThrow(dir, O_RDONLY | O_DIRECTORY);
+  Fd dirFd = OpenOrThrow(FolderOrDot(path), O_RDONLY | O_DIRECTORY);
   if (fs().Fsync(dirFd.get()) < 0) ThrowPlatformError(errno);
   dirFd.Close();
 }

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
+#include "platform/path_rules.h"
 
 namespace quill {
 
@@ -23,10 +24,6 @@ std::int32_t LastPosition(const std::string& text, const std::string& needle) {
   }
 }
 
-std::string FileNamePart(const std::string& path) {
-  return path.substr(static_cast<std::size_t>(LastPosition(path, "/")));
-}
-
 bool IsExistingFolder(const std::string& path) {
   if (ListMatching(path, ListingFilter{.hidden = true, .system = true, .directories = true}).empty()) return false;
   try {
@@ -39,12 +36,12 @@ bool IsExistingFolder(const std::string& path) {
 std::string TempFolderPath() {
   const char* tmp = std::getenv("TMPDIR");
   std::string path = tmp && *tmp ? tmp : "/tmp";
-  if (path.back() != '/') path += '/';
+  path = WithTrailingSlash(path);
   return path.size() > kMaxTempPath ? std::string() : path;
 }
 
 void DeleteQuietly(const std::string& path) {
-  const std::string name = FileNamePart(path);
+  const std::string_view name = SplitPath(path).name;
   if (name.find_first_of("*?") == std::string::npos) {
     fs().Unlink(path.c_str());
     return;

@@ -6,8 +6,6 @@ namespace quill {
 
 // 1-based position of the last (possibly overlapping) occurrence; 0 for none.
 std::int32_t LastPosition(const std::string& text, const std::string& needle);
-// What follows the last "/"; the whole text when there is none.
-std::string FileNamePart(const std::string& path);
 // A listing of the path with hidden, system and directory entries yields a
 // name, and the path is a directory (not a link).
 bool IsExistingFolder(const std::string& path);

@@ -19,18 +19,9 @@ std::string ProgramDirectory() {
     }
     target.resize(target.size() * 2);
   }
-  const auto slash = target.rfind('/');
-  if (slash == std::string::npos) ThrowPlatformError(ENOENT);
-  return slash == 0 ? "/" : target.substr(0, slash);
-}
-
-std::string JoinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
-std::string WithTrailingSlash(const std::string& path) {
-  return !path.empty() && path.back() == '/' ? path : path + "/";
+  const PathParts parts = SplitPath(target);
+  if (!parts.hasFolder) ThrowPlatformError(ENOENT);
+  return std::string(parts.folder);
 }
 
 }  // namespace quill

@@ -8,7 +8,7 @@
 #include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/name_order.h"
-#include "platform/program_directory.h"
+#include "platform/path_rules.h"
 
 namespace quill {
 

@@ -13,7 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/errors.h"
-#include "platform/program_directory.h"
+#include "platform/path_rules.h"
 
 namespace quill {
 
@@ -117,7 +117,7 @@ std::string CandidateName(const std::string& name, int n) {
 
 // The folder that is `levels` folders above path, for messages only.
 std::string Ancestor(std::string path, int levels) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  path = WithoutTrailingSlashes(path);
   for (int i = 0; i < levels; ++i) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0) return "/";
@@ -147,9 +147,7 @@ std::string TrashInfoText(const std::string& originalPath, std::time_t deletedAt
   return "[Trash Info]\nPath=" + encoded + "\nDeletionDate=" + date + "\n";
 }
 
-Trash::Trash(std::string dataHome, uid_t uid) : dataHome_(std::move(dataHome)), uid_(uid) {
-  while (dataHome_.size() > 1 && dataHome_.back() == '/') dataHome_.pop_back();
-}
+Trash::Trash(std::string dataHome, uid_t uid) : dataHome_(WithoutTrailingSlashes(dataHome)), uid_(uid) {}
 
 Trash Trash::ForCurrentUser() {
   const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -19,7 +19,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/ole_date.h"
-#include "platform/program_directory.h"
+#include "platform/path_rules.h"
 #include "tools/log_view.h"
 
 namespace quill {

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/errors.h"
-#include "platform/program_directory.h"
+#include "platform/path_rules.h"
 #include "platform/program_file.h"
 
 namespace quill {

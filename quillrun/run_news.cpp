@@ -5,7 +5,7 @@
 #include "engine/log_reader.h"
 #include "platform/errors.h"
 #include "platform/ole_date.h"
-#include "platform/program_directory.h"
+#include "platform/path_rules.h"
 
 namespace quill {
 

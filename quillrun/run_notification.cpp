@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "platform/file_system.h"
-#include "platform/program_directory.h"
+#include "platform/path_rules.h"
 #include "settings/app_context.h"
 #include "settings/settings_store.h"
 

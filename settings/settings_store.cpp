@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/path_rules.h"
 #include "platform/text_chars.h"
 
 namespace quill {
@@ -28,9 +29,9 @@ std::string CutAtNul(const std::string& name) { return name.substr(0, name.find(
 
 // mkdir -p of the folder that holds path.
 void MakeParentFolders(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0) return;
-  const std::string folder = path.substr(0, slash);
+  const PathParts parts = SplitPath(path);
+  if (!parts.hasFolder || parts.folder == "/") return;
+  const std::string folder(parts.folder);
   for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
     if (pos != folder.size() && folder[pos] != '/') continue;
     const std::string prefix = folder.substr(0, pos);
@@ -122,8 +123,7 @@ std::string SettingsStore::DefaultPath() {
     }
     base = std::string(home) + "/.config";
   }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/quillsweep/settings.sqlite3";
+  return std::string(WithoutTrailingSlashes(base)) + "/quillsweep/settings.sqlite3";
 }
 
 SettingsStore::SettingsStore(const std::string& path) : path_(path) {

@@ -6,7 +6,7 @@
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
 #include "platform/interaction.h"
-#include "platform/program_directory.h"
+#include "platform/path_rules.h"
 
 namespace quill {
 

@@ -7,8 +7,8 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/ole_date.h"
-#include "platform/program_directory.h"
 #include "engine/log_summary.h"
+#include "platform/path_rules.h"
 #include "tools/log_view.h"
 #include "tools/summary_view.h"
 

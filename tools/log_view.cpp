@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ole_date.h"
+#include "platform/path_rules.h"
 
 namespace quill::logview {
 
@@ -56,9 +57,7 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
 }
 
 std::string FilePath(const FileRecord& r) {
-  if (r.directory.empty()) return "/" + r.fileName;  // a file of the root folder
-  if (r.directory.back() == '/') return r.directory + r.fileName;
-  return r.directory + "/" + r.fileName;
+  return JoinPath(r.directory, r.fileName);  // an empty directory is the root folder
 }
 
 std::string Num(std::int64_t v) { return std::to_string(v); }

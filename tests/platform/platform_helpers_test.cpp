@@ -36,21 +36,6 @@ TEST(LastPosition, FindsTheLastPossiblyOverlappingOccurrence) {
   for (const auto& row : rows) EXPECT_EQ(LastPosition(row.text, row.needle), row.expected) << row.name;
 }
 
-TEST(FileNamePart, TakesWhatFollowsTheLastSeparator) {
-  struct Row {
-    const char* name;
-    std::string path, expected;
-  };
-  const Row rows[] = {
-      {"file in a folder", "/tmp/a.tmp", "a.tmp"},
-      {"trailing separator", "/tmp/", ""},
-      {"bare name", "a.tmp", "a.tmp"},
-      {"root", "/", ""},
-      {"backslash is an ordinary character", "/tmp/a\\b", "a\\b"},
-  };
-  for (const auto& row : rows) EXPECT_EQ(FileNamePart(row.path), row.expected) << row.name;
-}
-
 TEST(IsExistingFolder, IsTrueOnlyForRealDirectories) {
   TempDir dir;
   WriteFile(dir / "file.txt", "x");

@@ -23,21 +23,5 @@ TEST(ProgramDirectory, RaisesWhenTheProgramCannotBeFound) {
   EXPECT_THROW(ProgramDirectory(), QuillError);
 }
 
-TEST(JoinPath, AddsOneSeparator) {
-  struct Row {
-    const char* name;
-    const char* dir;
-    const char* file;
-    const char* joined;
-  } rows[] = {
-      {"Folder", "/opt/quill", "Code.lst", "/opt/quill/Code.lst"},
-      {"Root", "/", "Code.lst", "/Code.lst"},
-      {"FolderWithSlash", "/opt/quill/", "Code.lst", "/opt/quill/Code.lst"},
-      {"FullWidthSolidusIsAnOrdinaryCharacter", "/opt/quill", "2026\xEF\xBC\x8F" "12\xEF\xBC\x8F" "20.QS",
-       "/opt/quill/2026\xEF\xBC\x8F" "12\xEF\xBC\x8F" "20.QS"},
-  };
-  for (const auto& r : rows) EXPECT_EQ(JoinPath(r.dir, r.file), r.joined) << r.name;
-}
-
 }  // namespace
 }  // namespace quill

@@ -1,5 +1,6 @@
 // The history view: the chart of bytes freed over the last 30 days, the
 // summary tables, the day's log, and F2.
+#include "platform/path_rules.h"
 #include "quillconf/history_view.h"
 
 #include <QLabel>
@@ -9,7 +10,6 @@
 
 #include "platform/clock.h"
 #include "platform/ole_date.h"
-#include "platform/program_directory.h"
 #include "support/temp_dir.h"
 #include "tools/log_builder.h"
 

@@ -1,5 +1,6 @@
 // The notification after a run, sent to a fake notification service on a
 // private session bus that the test starts (and skips without).
+#include "platform/path_rules.h"
 #include "quillrun/run_notification.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <QStandardPaths>
 #include <cstdlib>
 
-#include "platform/program_directory.h"
 #include "settings/app_context.h"
 #include "settings/settings_store.h"
 #include "support/named_row.h"
