@@ -1,5 +1,6 @@
 # The user install: `cmake --install build --prefix ~/.local` (or scripts/install.sh).
-#   <prefix>/lib/quillsweep/          Quillrun, Quillconf, quillsweep-log side by side: their
+#   <prefix>/lib/quillsweep/          Quillrun (and its window, quillrun-window.so), Quillconf,
+#                                     quillsweep-log side by side: their
 #                                     program directory, where Code.lst, SaveDate.lst and the
 #                                     daily logs are kept, so it must be writable by the user
 #   <prefix>/bin/quillsweep-log       a link to the reader in the program directory
@@ -14,6 +15,10 @@ foreach(_program Quillrun Quillconf quillsweep-log)
     install(TARGETS ${_program} RUNTIME DESTINATION ${QUILL_PROGRAM_DIR})
   endif()
 endforeach()
+# Quillrun's window, loaded from beside it when the strip is shown.
+if(TARGET quillrun_window)
+  install(TARGETS quillrun_window LIBRARY DESTINATION ${QUILL_PROGRAM_DIR})
+endif()
 
 if(TARGET quillsweep-log)
   # A relative link, so a staged install (DESTDIR) stays valid when moved.

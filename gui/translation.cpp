@@ -23,6 +23,7 @@ const char* const kPatterns[] = {
     QT_TRANSLATE_NOOP("Quillsweep", "Ver %1 --> %2"),
     QT_TRANSLATE_NOOP("Quillsweep", "コンパイルは完了しました。いままで Version %1 のご利用ありがとうございました。m(_ _)m"),
     QT_TRANSLATE_NOOP("Quillsweep", "文字列が長すぎます（%1 バイト、上限 65535 バイト）。"),
+    QT_TRANSLATE_NOOP("Quillsweep", "処理開始まであと %1 秒"),
 };
 
 bool StartsWithEnglish(std::string_view value) { return value.substr(0, 2) == "en"; }

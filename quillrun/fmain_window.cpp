@@ -8,104 +8,197 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
+#include <QThread>
+#include <QWindow>
 
 #include "gui/metrics.h"
+#include "gui/translation.h"
+
+#ifdef QUILL_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#endif
 
 namespace quill {
 namespace {
 
-QString FromBytes(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString Shown(const std::string& text) { return QString::fromStdString(gui::TranslateShown(text)); }
 
-constexpr qint64 kFileRepaintMs = 40;
+// Quits a wait as soon as the window is exposed.
+class ExposeWatch : public QObject {
+ public:
+  explicit ExposeWatch(QEventLoop& loop) : loop_(loop) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Expose) loop_.quit();
+    return false;
+  }
+
+ private:
+  QEventLoop& loop_;
+};
 
 }  // namespace
 
 FMainWindow::FMainWindow()
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   using gui::TwipsToPixels;
-  setWindowTitle(QStringLiteral("Quillsweep   for Windows95"));
-  // The icon installed beside the desktop entries, under the same name.
-  setWindowIcon(QIcon::fromTheme(QStringLiteral("quillsweep")));
+  setWindowTitle(gui::Tr("Quillsweep   for Windows95"));
+  // The icon installed beside the desktop entries, under the same name; the
+  // program's own copy where none is installed.
+  setWindowIcon(QIcon::fromTheme(QStringLiteral("quillsweep"), QIcon(QStringLiteral(":/quillrun/quillsweep.png"))));
   setFixedSize(TwipsToPixels(6840), TwipsToPixels(855));
 
   const QFont fixed = gui::JapaneseFont(QStringLiteral("ＭＳ ゴシック"), 12);
   const QFont proportional = gui::JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
-  auto makeLabel = [&](const QString& text, const QFont& font, int left, int top) {
-    auto* label = new QLabel(text, this);
+  auto makeLabel = [&](const char* text, const QFont& font, int left, int top) {
+    auto* label = new QLabel(gui::Tr(text), this);
     label->setFont(font);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->move(TwipsToPixels(left), TwipsToPixels(top));
     label->adjustSize();
     return label;
   };
-  label0_ = makeLabel(QStringLiteral("起動中"), fixed, 120, 120);
-  lbFolder_ = makeLabel(QStringLiteral("Quillsweep"), proportional, 1320, 120);
-  label1_ = makeLabel(QStringLiteral("まもなく"), fixed, 120, 480);
-  lbFile_ = makeLabel(QStringLiteral("フォルダを整理します"), proportional, 1320, 480);
+  labels_[kUpper] = makeLabel("起動中", fixed, 120, 120);
+  labels_[kFolder] = makeLabel("Quillsweep", proportional, 1320, 120);
+  labels_[kLower] = makeLabel("まもなく", fixed, 120, 480);
+  labels_[kFile] = makeLabel("フォルダを整理します", proportional, 1320, 480);
 
-  auto makeButton = [&](const QString& text, int left, int index) {
-    auto* button = new QPushButton(text, this);
+  auto makeButton = [&](const char* text, int left, StripButton which) {
+    auto* button = new QPushButton(gui::Tr(text), this);
     button->setGeometry(TwipsToPixels(left), TwipsToPixels(120), TwipsToPixels(1095), TwipsToPixels(615));
     button->hide();
-    connect(button, &QPushButton::clicked, this, [this, index] { Click(index); });
+    connect(button, &QPushButton::clicked, this, [this, which] { Click(which); });
     return button;
   };
-  skip_ = makeButton(QStringLiteral("待機中止"), 4440, 1);
-  cancel_ = makeButton(QStringLiteral("処理中止"), 5640, 2);
+  skip_ = makeButton("待機中止", 4440, StripButton::StopWaiting);
+  cancel_ = makeButton("処理中止", 5640, StripButton::Cancel);
   skip_->setDefault(true);
+
+  paintTimer_.setSingleShot(true);
+  paintTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&paintTimer_, &QTimer::timeout, this, [this] { PaintNow(); });
 }
 
-void FMainWindow::SetText(QLabel* label, const std::string& text) {
-  label->setText(FromBytes(text));
-  label->adjustSize();
-  label->repaint();
+bool FMainWindow::OnOwnThread() const { return QThread::currentThread() == thread(); }
+
+void FMainWindow::OnWindowThread(const std::function<void()>& work) {
+  if (OnOwnThread()) {
+    work();
+  } else {
+    QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
+  }
 }
 
-void FMainWindow::ShowPhase(int line, const std::string& text) {
-  FlushFileText();
-  SetText(phaseLabel(line), text);
+void FMainWindow::Hand(Slot slot, const std::string& text) {
+  bool queue = false;
+  {
+    std::lock_guard lock(mutex_);
+    handed_[slot] = text;
+    changed_[slot] = true;
+    queue = !std::exchange(paintQueued_, true);
+  }
+  if (OnOwnThread()) {
+    PaintNow();
+  } else if (queue) {
+    QMetaObject::invokeMethod(this, [this] { PaintSoon(); }, Qt::QueuedConnection);
+  }
 }
 
-void FMainWindow::ShowFolder(const std::string& text) {
-  FlushFileText();
-  SetText(lbFolder_, text);
+void FMainWindow::PaintSoon() {
+  const qint64 since = painted_.isValid() ? painted_.elapsed() : kPaintMs;
+  if (since >= kPaintMs) {
+    PaintNow();
+  } else if (!paintTimer_.isActive()) {
+    paintTimer_.start(static_cast<int>(kPaintMs - since));
+  }
 }
 
-void FMainWindow::ShowProgress(const std::string& text) {
-  pendingFile_ = text;
-  filePending_ = true;
-  if (!filePainted_.isValid() || filePainted_.elapsed() >= kFileRepaintMs) FlushFileText();
+void FMainWindow::PaintNow() {
+  std::array<std::string, kSlots> texts;
+  std::array<bool, kSlots> changed{};
+  {
+    std::lock_guard lock(mutex_);
+    texts = handed_;
+    changed = std::exchange(changed_, {});
+    paintQueued_ = false;
+  }
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (!changed[slot]) continue;
+    labels_[slot]->setText(Shown(texts[slot]));
+    labels_[slot]->adjustSize();
+    labels_[slot]->repaint();
+  }
+  painted_.start();
 }
 
-void FMainWindow::FlushFileText() {
-  if (!filePending_) return;
-  filePending_ = false;
-  SetText(lbFile_, pendingFile_);
-  filePainted_.start();
+void FMainWindow::ShowPhase(PhaseLine line, const std::string& text) {
+  Hand(line == PhaseLine::Upper ? kUpper : kLower, text);
 }
+void FMainWindow::ShowFolder(const std::string& text) { Hand(kFolder, text); }
+void FMainWindow::ShowProgress(const std::string& text) { Hand(kFile, text); }
 
 void FMainWindow::PlaceAndShow(double leftPercent, double topPercent) {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->geometry() : QRect(0, 0, 640, 480);
-  move(area.x() + static_cast<int>(area.width() * leftPercent / 100.0),
-       area.y() + static_cast<int>(area.height() * topPercent / 100.0));
-  show();
-  raise();
-  repaint();
+  OnWindowThread([&] {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 640, 480);
+    move(area.x() + static_cast<int>(area.width() * leftPercent / 100.0),
+         area.y() + static_cast<int>(area.height() * topPercent / 100.0));
+    KeepOutOfTaskBars();
+    show();
+    raise();
+    // Painting before the window system has mapped the window paints nothing.
+    WaitUntilExposed();
+    repaint();
+  });
+}
+
+void FMainWindow::WaitUntilExposed() {
+  QWindow* handle = windowHandle();
+  if (!handle || handle->isExposed()) return;
+  QEventLoop loop;
+  ExposeWatch watch(loop);
+  handle->installEventFilter(&watch);
+  QTimer::singleShot(2000, &loop, &QEventLoop::quit);  // a window manager that never maps it
+  loop.exec();
+  handle->removeEventFilter(&watch);
+}
+
+// The strip is no task of its own: _NET_WM_STATE_SKIP_TASKBAR, set before the
+// window is mapped (Qt adds its own states to what it finds there).
+void FMainWindow::KeepOutOfTaskBars() {
+#ifdef QUILL_HAVE_XCB
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || isVisible()) return;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  auto atom = [c](const char* name) -> xcb_atom_t {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return a;
+  };
+  const xcb_atom_t state = atom("_NET_WM_STATE");
+  const xcb_atom_t skip[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), state, XCB_ATOM_ATOM, 32, 2, skip);
+  xcb_flush(c);
+#endif
 }
 
 void FMainWindow::ShowButtons(bool visible) {
-  skip_->setVisible(visible);
-  cancel_->setVisible(visible);
-  if (visible) skip_->setFocus();
-  repaint();
+  OnWindowThread([&] {
+    skip_->setVisible(visible);
+    cancel_->setVisible(visible);
+    if (visible) skip_->setFocus();
+    repaint();
+  });
 }
 
 void FMainWindow::keyPressEvent(QKeyEvent* event) {
   // Enter presses the default button while it is shown.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && skip_->isVisible()) {
-    Click(1);
+    Click(StripButton::StopWaiting);
     return;
   }
   QWidget::keyPressEvent(event);
@@ -116,13 +209,29 @@ void FMainWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
-void FMainWindow::Click(int index) {
-  clicked_ = index;
+void FMainWindow::Click(StripButton which) {
+  {
+    std::lock_guard lock(mutex_);
+    clicked_ = which;
+  }
+  clickedSignal_.notify_all();
   if (waiting_) waiting_->quit();
 }
 
-int FMainWindow::WaitForEvents(std::uint32_t timeoutMs) {
-  if (clicked_ == 0) {
+StripButton FMainWindow::WaitForEvents(std::uint32_t timeoutMs) {
+  if (!OnOwnThread()) {
+    // The window's thread delivers the events meanwhile; a click wakes the wait.
+    std::unique_lock lock(mutex_);
+    clickedSignal_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [this] { return clicked_ != StripButton::None; });
+    return std::exchange(clicked_, StripButton::None);
+  }
+  bool idle;
+  {
+    std::lock_guard lock(mutex_);
+    idle = clicked_ == StripButton::None;
+  }
+  if (idle) {
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -133,7 +242,8 @@ int FMainWindow::WaitForEvents(std::uint32_t timeoutMs) {
     loop.exec();
     waiting_ = nullptr;
   }
-  return std::exchange(clicked_, 0);
+  std::lock_guard lock(mutex_);
+  return std::exchange(clicked_, StripButton::None);
 }
 
 }  // namespace quill

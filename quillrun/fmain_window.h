@@ -1,8 +1,20 @@
 #pragma once
 // fMain: the deleter's small always-on-top strip. It only shows what the
 // run tells it and reports button clicks; the run lives in run_driver.
+//
+// The run calls it from a thread of its own while the window's thread keeps
+// the strip painted: the texts of the labels are handed over and painted by
+// the window's thread at most every kPaintMs, always the latest ones. So a
+// burst of fast steps costs the run nothing but a hand-over, and a step that
+// lasts longer than kPaintMs shows its own text while it lasts. Called on the
+// window's own thread (the tests do), each change is painted at once.
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
+#include <array>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 #include "quillrun/run_display.h"
 
@@ -14,41 +26,53 @@ namespace quill {
 
 class FMainWindow : public QWidget, public RunWindow {
  public:
+  static constexpr int kPaintMs = 40;
+
   FMainWindow();
 
-  void ShowPhase(int line, const std::string& text) override;
+  void ShowPhase(PhaseLine line, const std::string& text) override;
   void ShowFolder(const std::string& text) override;
   void ShowProgress(const std::string& text) override;
   void PlaceAndShow(double leftPercent, double topPercent) override;
   void ShowButtons(bool visible) override;
-  int WaitForEvents(std::uint32_t timeoutMs) override;
+  StripButton WaitForEvents(std::uint32_t timeoutMs) override;
 
-  QLabel* phaseLabel(int line) const { return line == 0 ? label0_ : label1_; }
-  QLabel* folderLabel() const { return lbFolder_; }
-  QLabel* fileLabel() const { return lbFile_; }
-  QPushButton* button(int index) const { return index == 1 ? skip_ : cancel_; }
+  QLabel* phaseLabel(PhaseLine line) const { return labels_[line == PhaseLine::Upper ? kUpper : kLower]; }
+  QLabel* folderLabel() const { return labels_[kFolder]; }
+  QLabel* fileLabel() const { return labels_[kFile]; }
+  QPushButton* button(StripButton which) const { return which == StripButton::StopWaiting ? skip_ : cancel_; }
+
+  // Runs work on the window's thread and waits for it (at once when called there).
+  void OnWindowThread(const std::function<void()>& work);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void Click(int index);
-  void SetText(QLabel* label, const std::string& text);
-  void FlushFileText();
+  enum Slot { kUpper, kLower, kFolder, kFile, kSlots };
 
-  QLabel* label0_;
-  QLabel* lbFolder_;
-  QLabel* label1_;
-  QLabel* lbFile_;
+  bool OnOwnThread() const;
+  void Click(StripButton which);
+  void Hand(Slot slot, const std::string& text);
+  void PaintSoon();
+  void PaintNow();
+  void WaitUntilExposed();
+  void KeepOutOfTaskBars();
+
+  std::array<QLabel*, kSlots> labels_{};
   QPushButton* skip_;    // comCTRL(1)
   QPushButton* cancel_;  // comCTRL(2)
-  // lbFile changes once per file; it is painted at most every few
-  // milliseconds, which the eye cannot tell from every time.
-  std::string pendingFile_;
-  bool filePending_ = false;
-  QElapsedTimer filePainted_;
-  int clicked_ = 0;
+
+  std::mutex mutex_;  // guards what the two threads share: the texts handed over and the click
+  std::array<std::string, kSlots> handed_;
+  std::array<bool, kSlots> changed_{};
+  bool paintQueued_ = false;
+  StripButton clicked_ = StripButton::None;
+  std::condition_variable clickedSignal_;
+
+  QElapsedTimer painted_;
+  QTimer paintTimer_;
   QEventLoop* waiting_ = nullptr;
 };
 

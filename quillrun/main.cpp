@@ -1,24 +1,138 @@
-// Quillrun: started at log-on, it cleans every configured folder once and ends.
-#include <QApplication>
-#include <cstdlib>
+// Quillrun: started at log-on (or by a timer), it cleans every configured
+// folder once and ends. This entry has no window toolkit: the strip is
+// loaded from its module only when it is to be shown.
+#include <dlfcn.h>
 
-#include "gui/program_entry.h"
-#include "gui/qt_interaction.h"
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/interaction.h"
 #include "platform/program_directory.h"
-#include "quillrun/fmain_window.h"
+#include "quillrun/command_line.h"
+#include "quillrun/dry_run.h"
+#include "quillrun/run_display.h"
 #include "quillrun/run_driver.h"
+#include "quillrun/terminal_interaction.h"
+#include "quillrun/window_module.h"
 #include "settings/settings_store.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  quill::gui::QtInteraction ui(QStringLiteral("Quillsweep"));
-  auto store = quill::gui::OpenStoreOrReport(ui);
-  if (!store) return EXIT_FAILURE;
-  quill::AppContext ctx{quill::ProgramDirectory(), *store, ui};
-  quill::FMainWindow window;
-  ui.SetParent(&window);
-  return quill::gui::RunUntilEnd([&] {
-    quill::RunQuillrun(ctx, window);
-    return EXIT_SUCCESS;
-  });
+namespace quill {
+namespace {
+
+void Print(std::FILE* to, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), to);
+  std::fflush(to);
 }
+
+int Code(ExitStatus status) { return static_cast<int>(status); }
+
+// --no-window: nothing to show and no countdown to wait through.
+class NoWindow : public RunWindow {
+ public:
+  void ShowPhase(PhaseLine, const std::string&) override {}
+  void ShowFolder(const std::string&) override {}
+  void ShowProgress(const std::string&) override {}
+  void PlaceAndShow(double, double) override {}
+  void ShowButtons(bool) override {}
+  StripButton WaitForEvents(std::uint32_t) override { return StripButton::None; }
+};
+
+// The run from the store's opening to its end, as an exit status.
+class ProgramRun : public WindowedRun {
+ public:
+  ProgramRun(std::string programDirectory, bool countdown)
+      : programDirectory_(std::move(programDirectory)), countdown_(countdown) {}
+
+  int Run(RunWindow& window, Interaction& ui) noexcept override {
+    try {
+      std::unique_ptr<SettingsStore> store;
+      try {
+        store = std::make_unique<SettingsStore>(SettingsStore::DefaultPath());
+      } catch (const QuillError& e) {
+        ui.ShowMessage(e.what());
+        return Code(ExitStatus::Failed);
+      }
+      AppContext ctx{programDirectory_, *store, ui};
+      return Code(RunQuillrun(ctx, window, countdown_).Exit());
+    } catch (const RunCancelled&) {
+      return Code(ExitStatus::Done);
+    } catch (const EndProgram&) {
+      return Code(ExitStatus::Failed);
+    } catch (const std::exception& e) {
+      ui.ShowMessage(e.what());
+      return Code(ExitStatus::Failed);
+    }
+  }
+
+ private:
+  std::string programDirectory_;
+  bool countdown_;
+};
+
+int WithWindow(const std::string& programDirectory, int argc, char** argv, bool countdown) {
+  const std::string module = programDirectory + "/" + kWindowModuleName;
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  auto entry = handle ? reinterpret_cast<WindowEntry>(dlsym(handle, kWindowEntryName)) : nullptr;
+  if (!entry) {
+    const char* why = dlerror();
+    Print(stderr, "Quillrun: cannot load the window (" + std::string(why ? why : module) +
+                      "); Quillrun --no-window runs without one\n");
+    return Code(ExitStatus::Failed);
+  }
+  ProgramRun run(programDirectory, countdown);
+  // The module stays loaded until the process ends: Qt's own clean-up runs then.
+  return entry(argc, argv, &run);
+}
+
+int Main(int argc, char** argv) {
+  const Invocation in = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (in.mode) {
+    case RunMode::Help:
+      Print(stdout, kQuillrunUsage);
+      return Code(ExitStatus::Done);
+    case RunMode::Version:
+      Print(stdout, QuillrunVersionText());
+      return Code(ExitStatus::Done);
+    case RunMode::BadUsage:
+      Print(stderr, "Quillrun: " + in.problem + "\n" + kQuillrunUsage);
+      return Code(ExitStatus::BadUsage);
+    case RunMode::DryRun:
+    case RunMode::Run:
+      break;
+  }
+
+  std::string programDirectory;
+  try {
+    programDirectory = ProgramDirectory();
+  } catch (const QuillError& e) {
+    Print(stderr, std::string("Quillrun: ") + e.what() + "\n");
+    return Code(ExitStatus::Failed);
+  }
+
+  if (in.mode == RunMode::DryRun) {
+    DryRunResult result;
+    try {
+      SettingsStore store(SettingsStore::DefaultPath(), StoreAccess::ReadOnly);
+      result = RunDryRun(programDirectory, store, in.tsv);
+    } catch (const QuillError& e) {
+      result.err += std::string("Quillrun: ") + e.what() + "\n";
+      result.status = ExitStatus::Failed;
+    }
+    Print(stdout, result.out);
+    Print(stderr, result.err);
+    return Code(result.status);
+  }
+
+  if (!in.noWindow) return WithWindow(programDirectory, argc, argv, !in.now);
+  TerminalInteraction ui;
+  NoWindow window;
+  return ProgramRun(programDirectory, /*countdown=*/false).Run(window, ui);
+}
+
+}  // namespace
+}  // namespace quill
+
+int main(int argc, char** argv) { return quill::Main(argc, argv); }

@@ -42,7 +42,7 @@ class FolderRun {
       : stage_(stage), folder_(std::move(folderWithSlash)), record_(record) {}
 
   void Run() {
-    stage_.display.ShowPhase(0, "検査中  -");
+    stage_.display.ShowPhase(PhaseLine::Upper, "検査中  -");
     stage_.display.ShowFolder(record_.folder);
 
     // The folder is resolved here, once: everything below is reached from this descriptor.
@@ -67,8 +67,8 @@ class FolderRun {
     record_.deleteSubfolders = code.deleteSubfolders;
     record_.ignoreUserProtection = code.ignoreUserProtection;
     record_.ignoreSystemProtection = code.ignoreSystemProtection;
-    stage_.display.ShowPhase(0, "検索中  -");
-    stage_.display.ShowPhase(1, "処理中  -");
+    stage_.display.ShowPhase(PhaseLine::Upper, "検索中  -");
+    stage_.display.ShowPhase(PhaseLine::Lower, "処理中  -");
     {
       FolderWalk walk(tree);
       RunEnvironment env{stage_.env.firstSeen, &walk};
@@ -78,7 +78,7 @@ class FolderRun {
 
     protection_ = ProtectedMatcher(ChooseProtection(ReadProtectedNames(stage_.store), code.ignoreUserProtection,
                                                     code.ignoreSystemProtection));
-    stage_.display.ShowPhase(1, "削除中  -");
+    stage_.display.ShowPhase(PhaseLine::Lower, "削除中  -");
     const std::size_t count = stage_.files.Count();
     for (std::size_t k = 0; k < count; ++k) HandleEntry(tree, stage_.files.At(k));
     Finish(kStatusDone, kFolderDone);
@@ -113,6 +113,7 @@ class FolderRun {
     // No entry has a NUL in its name: the system calls would see only the
     // part before it, and the guard would judge a name that is not deleted.
     if (path.find('\0') != std::string::npos) return;
+    if (stage_.dryRun && stage_.dryRun->gone.contains(path)) return;  // the run deleted it already
     // One stat from the folder's descriptor answers existence, kind, size and
     // date; a link is a file.
     EntryStat entry;
@@ -142,6 +143,9 @@ class FolderRun {
     if (protection_.IsProtected(path)) {
       file_.status = kStatusProtected;
       file_.message = kFileProtected;
+    } else if (stage_.dryRun) {
+      Plan(path);
+      CountFreed(st.st_size, kFileDeleted);
     } else if (Trash* trash = TrashOfRun()) {
       // Into the trash from the parent's descriptor; a file without a usable trash stays, and says why.
       TrashOutcome moved;
@@ -182,6 +186,24 @@ class FolderRun {
     return stage_.trash ? &*stage_.trash : nullptr;
   }
 
+  // A dry run only notes what would go; a subfolder then counts as empty
+  // when everything in it would have gone before it.
+  TreeResult Remove(SafeTree& tree, const std::string& path) {
+    return stage_.dryRun ? Plan(path) : tree.RemoveEmptyFolder(path);
+  }
+  TreeResult Plan(const std::string& path) {
+    stage_.dryRun->gone.insert(path);
+    return {};
+  }
+  TreeResult HoldsEntries(SafeTree& tree, const std::string& path, bool& holds) {
+    if (!stage_.dryRun) return tree.HoldsEntries(path, holds);
+    FolderListing listing;
+    const TreeResult r = tree.List(path, listing);
+    holds = false;
+    for (const ListedEntry& e : listing) holds = holds || !stage_.dryRun->gone.contains(path + "/" + e.name);
+    return r;
+  }
+
   void HandleSubfolder(SafeTree& tree, const std::string& path, bool mountPoint) {
     Count(record_.foldersFound);
     Count(stage_.run.foldersFound);
@@ -193,10 +215,10 @@ class FolderRun {
       // Neither listed nor removed: what it shows belongs to another mount.
       subfolder_.status = kStatusNotDone;
       subfolder_.message = kMountPoint;
-    } else if (r = tree.HoldsEntries(path, holdsEntries); r.done() && holdsEntries) {
+    } else if (r = HoldsEntries(tree, path, holdsEntries); r.done() && holdsEntries) {
       subfolder_.status = kStatusNotDone;
       subfolder_.message = kSubfolderNotEmpty;
-    } else if (r = r.done() ? tree.RemoveEmptyFolder(path) : r; !r.done()) {
+    } else if (r = r.done() ? Remove(tree, path) : r; !r.done()) {
       subfolder_.status = kStatusError;
       subfolder_.message = ErrorText(r.error);
     } else {

@@ -3,6 +3,7 @@
 // what it selected, logged entry by entry and counted into the run.
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "engine/interpreter.h"
 #include "engine/log_records.h"
@@ -12,12 +13,18 @@
 namespace quill {
 
 class RunDisplay;
-class RunLog;
+class LogSink;
 class SettingsStore;
+
+// A dry run deletes and removes nothing: it notes what the run would delete
+// or remove, so that later entries see the tree as the run would leave it.
+struct DryRunPlan {
+  std::unordered_set<std::string> gone;  // full paths as the result lists hold them
+};
 
 // Everything the stage works on for the whole run.
 struct FolderStage {
-  FolderStage(std::string programDir, SettingsStore& settings, RunDisplay& shown, RunLog& runLog,
+  FolderStage(std::string programDir, SettingsStore& settings, RunDisplay& shown, LogSink& runLog,
               RunRecord& runRecord, RunEnvironment& environment)
       : programDirectory(std::move(programDir)), store(settings), display(shown), log(runLog),
         run(runRecord), env(environment) {}
@@ -25,9 +32,10 @@ struct FolderStage {
   std::string programDirectory;
   SettingsStore& store;
   RunDisplay& display;
-  RunLog& log;
+  LogSink& log;
   RunRecord& run;
   RunEnvironment& env;
+  DryRunPlan* dryRun = nullptr;  // set: nothing is deleted, only planned
   WorkingLists lists;
   WorkingList files;  // lstFiles, the result list
   // "UseTrash" = "1" of section "System", read at the first folder: the files

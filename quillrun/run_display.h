@@ -8,12 +8,17 @@
 
 namespace quill {
 
+// The phase words' labels: Label(0) on the upper line, Label(1) on the lower.
+enum class PhaseLine { Upper = 0, Lower = 1 };
+
+// comCTRL(index): "待機中止" ends the wait, "処理中止" ends the program.
+enum class StripButton { None = 0, StopWaiting = 1, Cancel = 2 };
+
 // The two label pairs of the strip. ShowProgress (lbFile) comes from the
 // interpreter's ProgressDisplay. Every change is repainted at once.
 class RunDisplay : public ProgressDisplay {
  public:
-  // line 0 is Label(0), line 1 is Label(1).
-  virtual void ShowPhase(int line, const std::string& text) = 0;
+  virtual void ShowPhase(PhaseLine line, const std::string& text) = 0;
   virtual void ShowFolder(const std::string& text) = 0;  // lbFolder
 };
 
@@ -25,9 +30,8 @@ class RunWindow : public RunDisplay {
   // comCTRL(1) and comCTRL(2).
   virtual void ShowButtons(bool visible) = 0;
   // Lets the window system deliver events for at most timeoutMs milliseconds,
-  // idle while nothing happens. Returns the index of the button clicked
-  // meanwhile (1 or 2), 0 when none was.
-  virtual int WaitForEvents(std::uint32_t timeoutMs) = 0;
+  // idle while nothing happens. Returns the button clicked meanwhile, or None.
+  virtual StripButton WaitForEvents(std::uint32_t timeoutMs) = 0;
 };
 
 }  // namespace quill

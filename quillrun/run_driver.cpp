@@ -1,6 +1,9 @@
 #include "quillrun/run_driver.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 
@@ -11,6 +14,7 @@
 #include "engine/working_list.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/interaction.h"
 #include "platform/text_chars.h"
 #include "quillrun/process_folder.h"
@@ -26,6 +30,30 @@ constexpr char kApp[] = "Quillsweep";
 constexpr char kSystem[] = "System";
 constexpr char kRunDone[] = "プログラムレベルは正常終了しました";
 constexpr std::int32_t kMaxWait = 120;
+
+// Anything at path, a link included (the reader then refuses it as a run would).
+bool Present(const std::string& path) {
+  struct stat st;
+  return fs().Lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// Passes every record on and notes a folder that ended with status 128.
+class FolderErrorWatch : public LogSink {
+ public:
+  explicit FolderErrorWatch(LogSink& inner) : inner_(inner) {}
+  bool folderFailed() const { return folderFailed_; }
+  void Write(const RunRecord& record) override { inner_.Write(record); }
+  void Write(const FolderRecord& record) override {
+    if (record.status == kStatusError) folderFailed_ = true;
+    inner_.Write(record);
+  }
+  void Write(const FileRecord& record) override { inner_.Write(record); }
+  void Write(const SubfolderRecord& record) override { inner_.Write(record); }
+
+ private:
+  LogSink& inner_;
+  bool folderFailed_ = false;
+};
 
 double ReadPercentSetting(SettingsStore& store, const char* key, double fallback) {
   auto value = ParsePercent(store.ReadSetting(kApp, kSystem, key, ""));
@@ -62,16 +90,44 @@ CountdownEnd RunCountdown(std::int32_t seconds, RunWindow& window) {
     for (;;) {
       const std::uint32_t elapsed = clock().TickCount() - start;  // wraps modulo 2^32
       if (elapsed > 1000) break;
-      if (int button = window.WaitForEvents(1001 - elapsed); button != 0) ctrlState = -button;
+      // A click stores minus the button's index, as comCTRL's handler does.
+      if (StripButton button = window.WaitForEvents(1001 - elapsed); button != StripButton::None)
+        ctrlState = -static_cast<std::int32_t>(button);
       if (ctrlState == -1) return CountdownEnd::Skipped;
-      if (ctrlState == -2) throw EndProgram{};
+      if (ctrlState == -2) throw RunCancelled{};
     }
     --ctrlState;
   }
   return CountdownEnd::Elapsed;
 }
 
-void RunFolders(AppContext& ctx, RunDisplay& display) {
+RunOutcome RunEveryFolder(const std::string& programDirectory, SettingsStore& store, RunDisplay& display,
+                          LogSink& log, RunRecord& run, DryRunPlan* plan) {
+  FolderErrorWatch watched(log);
+  try {
+    WorkingList folders(/*sorted=*/true);
+    // A dry run leaves a missing Code.lst missing: it holds no folder either way.
+    if (!plan || Present(CodeFilePath(programDirectory)))
+      for (auto& path : ReadFolderList(programDirectory)) folders.Append(std::move(path));
+    FirstSeenStore firstSeen(programDirectory, plan ? FirstSeenAccess::ReadOnly : FirstSeenAccess::ReadWrite);
+    RunEnvironment env{firstSeen};
+    FolderStage stage{programDirectory, store, display, watched, run, env};
+    stage.dryRun = plan;
+    for (const auto& folder : folders.Entries()) ProcessFolder(stage, folder);
+    run.status = kStatusDone;
+    run.message = kRunDone;
+  } catch (const std::exception& e) {
+    run.status = kStatusError;
+    run.message = e.what();
+  }
+  RunOutcome outcome;
+  outcome.folderFailed = watched.folderFailed();
+  outcome.runFailed = run.status == kStatusError;
+  log.Write(run);
+  return outcome;
+}
+
+RunOutcome RunFolders(AppContext& ctx, RunDisplay& display) {
   RunRecord run;
   run.startTime = NowOleDate();
   std::optional<RunLog> log;
@@ -83,29 +139,19 @@ void RunFolders(AppContext& ctx, RunDisplay& display) {
     throw EndProgram{};
   }
 
+  RunOutcome outcome;
   try {
-    WorkingList folders(/*sorted=*/true);
-    for (auto& path : ReadFolderList(ctx.programDirectory)) folders.Append(std::move(path));
-    FirstSeenStore firstSeen(ctx.programDirectory);
-    RunEnvironment env{firstSeen};
-    FolderStage stage{ctx.programDirectory, ctx.store, display, *log, run, env};
-    for (const auto& folder : folders.Entries()) ProcessFolder(stage, folder);
-    run.status = kStatusDone;
-    run.message = kRunDone;
-  } catch (const std::exception& e) {
-    run.status = kStatusError;
-    run.message = e.what();
-  }
-  try {
-    log->Write(run);
+    outcome = RunEveryFolder(ctx.programDirectory, ctx.store, display, *log, run, nullptr);
     log->Close();
   } catch (const QuillError& e) {
     // The program ends now either way; the log cannot hold it, so the user is told.
+    outcome.logFailed = true;
     ctx.ui.ShowMessage(e.what());
   }
+  return outcome;
 }
 
-void RunQuillrun(AppContext& ctx, RunWindow& window) {
+RunOutcome RunQuillrun(AppContext& ctx, RunWindow& window, bool countdown) {
   Placement placement{};
   try {
     RunStartupSteps(ctx);
@@ -116,13 +162,13 @@ void RunQuillrun(AppContext& ctx, RunWindow& window) {
     throw EndProgram{};
   }
   window.PlaceAndShow(placement.leftPercent, placement.topPercent);
-  if (placement.waitSeconds > 0) {
-    window.ShowPhase(0, "待機中");
+  if (countdown && placement.waitSeconds > 0) {
+    window.ShowPhase(PhaseLine::Upper, "待機中");
     window.ShowButtons(true);
     RunCountdown(placement.waitSeconds, window);
     window.ShowButtons(false);
   }
-  RunFolders(ctx, window);
+  return RunFolders(ctx, window);
 }
 
 }  // namespace quill

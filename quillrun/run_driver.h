@@ -6,13 +6,32 @@
 #include <optional>
 #include <string>
 
+#include "platform/errors.h"
+#include "quillrun/command_line.h"
 #include "settings/app_context.h"
 
 namespace quill {
 
+class LogSink;
 class RunDisplay;
 class RunWindow;
 class SettingsStore;
+struct DryRunPlan;
+struct RunRecord;
+
+// "処理中止" during the countdown: the program ends, nothing written, and
+// the user asked for it (exit status 0).
+struct RunCancelled : EndProgram {};
+
+// What the exit status is made of.
+struct RunOutcome {
+  bool folderFailed = false;  // a folder ended with status 128
+  bool runFailed = false;     // the run's record has status 128
+  bool logFailed = false;     // the closing record could not be written
+  ExitStatus Exit() const {
+    return folderFailed || runFailed || logFailed ? ExitStatus::Failed : ExitStatus::Done;
+  }
+};
 
 // The window's settings as the run uses them.
 struct Placement {
@@ -33,19 +52,28 @@ enum class CountdownEnd { Elapsed, Skipped };
 // Counts seconds down to 1 on the window, each second lasting just over 1000
 // ticks of quill::clock() (taken modulo 2^32), waiting in the window's event
 // loop. "待機中止" (button 1) ends it at once; "処理中止" (button 2) throws
-// EndProgram.
+// RunCancelled.
 CountdownEnd RunCountdown(std::int32_t seconds, RunWindow& window);
+
+// What the run and the dry run share: every folder of Code.lst in
+// case-insensitive order through the folder stage, then the closing record
+// into log: status 1, or 128 and the error's text when an error broke the
+// run off. With a plan nothing is deleted, SaveDate.lst is only read and a
+// missing Code.lst is not created. A failure of the closing write raises.
+RunOutcome RunEveryFolder(const std::string& programDirectory, SettingsStore& store, RunDisplay& display,
+                          LogSink& log, RunRecord& run, DryRunPlan* plan);
 
 // The run proper: opens the log of the day (a failure is shown through
 // ctx.ui and throws EndProgram, with nothing written), writes the start
 // marker, processes every folder of Code.lst and writes the closing record
 // with status 1, or 128 and the error's text when an error broke the run off.
-void RunFolders(AppContext& ctx, RunDisplay& display);
+RunOutcome RunFolders(AppContext& ctx, RunDisplay& display);
 
 // The whole program after the window exists: RunStartupSteps, placement,
-// countdown, RunFolders. Returns when the run has ended; EndProgram passes
-// through for the caller to exit. An error of the store or of a file before
-// the log is open is shown through ctx.ui and becomes EndProgram.
-void RunQuillrun(AppContext& ctx, RunWindow& window);
+// countdown (unless countdown is false), RunFolders. Returns when the run has
+// ended; EndProgram passes through for the caller to exit. An error of the
+// store or of a file before the log is open is shown through ctx.ui and
+// becomes EndProgram.
+RunOutcome RunQuillrun(AppContext& ctx, RunWindow& window, bool countdown = true);
 
 }  // namespace quill

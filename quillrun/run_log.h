@@ -7,10 +7,11 @@
 
 #include "engine/log_records.h"
 #include "platform/file_system.h"
+#include "quillrun/log_sink.h"
 
 namespace quill {
 
-class RunLog {
+class RunLog : public LogSink {
  public:
   // Opens program directory + "/" + LogFileName(now) for appending as a file
   // of the program directory (created when missing, never through a link or
@@ -21,10 +22,10 @@ class RunLog {
 
   // Each raises the platform error of a failed write.
   void WriteStart();
-  void Write(const RunRecord& record);
-  void Write(const FolderRecord& record);
-  void Write(const FileRecord& record);
-  void Write(const SubfolderRecord& record);
+  void Write(const RunRecord& record) override;
+  void Write(const FolderRecord& record) override;
+  void Write(const FileRecord& record) override;
+  void Write(const SubfolderRecord& record) override;
   void Close();
 
  private:

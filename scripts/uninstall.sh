@@ -42,7 +42,7 @@ link="$prefix/bin/quillsweep-log"
 if [ -L "$link" ] && [ "$(readlink "$link")" = "../lib/quillsweep/quillsweep-log" ]; then
   remove "$link"
 fi
-remove "$program_dir/Quillrun" "$program_dir/Quillconf" "$program_dir/quillsweep-log" \
+remove "$program_dir/Quillrun" "$program_dir/quillrun-window.so" "$program_dir/Quillconf" "$program_dir/quillsweep-log" \
   "$prefix/share/applications/quillsweep-quillconf.desktop" \
   "$prefix/share/quillsweep/quillsweep-quillrun.desktop" \
   "$prefix/share/icons/hicolor/scalable/apps/quillsweep.svg" \

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -126,7 +127,47 @@ std::string SettingsStore::DefaultPath() {
   return std::string(WithoutTrailingSlashes(base)) + "/quillsweep/settings.sqlite3";
 }
 
-SettingsStore::SettingsStore(const std::string& path) : path_(path) {
+constexpr char kCreateTable[] =
+    "CREATE TABLE IF NOT EXISTS settings(application TEXT NOT NULL COLLATE NOCASE, "
+    "section TEXT NOT NULL COLLATE NOCASE, key TEXT NOT NULL COLLATE NOCASE, "
+    "value TEXT NOT NULL, PRIMARY KEY(application, section, key))";
+
+void SettingsStore::OpenReadOnly() {
+  auto open = [&](const char* name, int flags) {
+    if (sqlite3_open_v2(name, &db_, flags, nullptr) != SQLITE_OK) {
+      std::string reason = db_ ? sqlite3_errmsg(db_) : "メモリが不足しています。";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      ThrowSettings(path_, reason);
+    }
+  };
+  struct stat st;
+  bool present = fs().Lstat(path_.c_str(), &st) == 0 || errno != ENOENT;
+  if (present) {
+    open(path_.c_str(), SQLITE_OPEN_READONLY);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    try {
+      Statement query(db_, path_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'settings'");
+      present = query.Step() && query.Column(0) != "0";
+    } catch (...) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw;
+    }
+    if (present) return;
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+  // Nothing stored yet: an empty table in memory reads as the defaults.
+  open(":memory:", SQLITE_OPEN_READWRITE);
+  Exec(db_, path_, kCreateTable);
+}
+
+SettingsStore::SettingsStore(const std::string& path, StoreAccess access) : path_(path) {
+  if (access == StoreAccess::ReadOnly) {
+    OpenReadOnly();
+    return;
+  }
   MakeParentFolders(path_);
   // No SQLITE_OPEN_CREATE surprises: a file that exists is opened as it is and
   // never replaced; a missing one becomes a new, empty database.
@@ -143,10 +184,7 @@ SettingsStore::SettingsStore(const std::string& path) : path_(path) {
     Exec(db_, path_, "SELECT count(*) FROM sqlite_master");
     Exec(db_, path_, "PRAGMA journal_mode=WAL");
     WriteTransaction tx(db_, path_);
-    Exec(db_, path_,
-         "CREATE TABLE IF NOT EXISTS settings(application TEXT NOT NULL COLLATE NOCASE, "
-         "section TEXT NOT NULL COLLATE NOCASE, key TEXT NOT NULL COLLATE NOCASE, "
-         "value TEXT NOT NULL, PRIMARY KEY(application, section, key))");
+    Exec(db_, path_, kCreateTable);
     tx.Commit();
   } catch (...) {
     sqlite3_close(db_);

@@ -19,6 +19,10 @@ constexpr int kCurrentVersion = 210;
 
 using SettingPairs = std::vector<std::pair<std::string, std::string>>;
 
+// ReadOnly never creates, converts or writes anything on disk (for a dry
+// run): a missing store reads as an empty one, and every write fails.
+enum class StoreAccess { ReadWrite, ReadOnly };
+
 class SettingsStore {
  public:
   // $XDG_CONFIG_HOME/quillsweep/settings.sqlite3 (~/.config/... when unset).
@@ -27,7 +31,7 @@ class SettingsStore {
   // Opens (creating the folder and database when missing) with WAL and a busy
   // timeout. A file that is not a usable database raises a Settings error
   // with a clear text; the file is left as it was.
-  explicit SettingsStore(const std::string& path);
+  explicit SettingsStore(const std::string& path, StoreAccess access = StoreAccess::ReadWrite);
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -48,6 +52,8 @@ class SettingsStore {
   const std::string& path() const { return path_; }
 
  private:
+  void OpenReadOnly();
+
   std::string path_;
   sqlite3* db_ = nullptr;
 };

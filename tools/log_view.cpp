@@ -15,15 +15,16 @@ namespace {
 constexpr double kFirstDate = -657434.0;
 constexpr double kLastDate = 2958466.0;
 
-std::string StatusWord(std::uint8_t kind, std::uint8_t status) {
+std::string StatusWord(std::uint8_t kind, std::uint8_t status, Tense tense = Tense::Done) {
+  const bool plan = tense == Tense::Planned;
   switch (kind) {
     case kLogFile:
-      if (status == kStatusDone) return "deleted";
+      if (status == kStatusDone) return plan ? "would delete" : "deleted";
       if (status == kStatusNotDone) return "not deleted";
       if (status == kStatusProtected) return "protected";
       break;
     case kLogSubfolder:
-      if (status == kStatusDone) return "removed";
+      if (status == kStatusDone) return plan ? "would remove" : "removed";
       if (status == kStatusNotDone) return "kept";
       if (status == kStatusError) return "error";
       break;
@@ -62,38 +63,48 @@ std::string FilePath(const FileRecord& r) {
 
 std::string Num(std::int64_t v) { return std::to_string(v); }
 
-// Status words padded to the longest ("not deleted"), so the paths line up.
-std::string EntryStatus(std::uint8_t kind, std::uint8_t status) {
-  std::string word = StatusWord(kind, status);
-  if (word.size() < 12) word.append(12 - word.size(), ' ');
+// Status words padded to the longest ("not deleted", "would delete"), so the paths line up.
+std::string EntryStatus(std::uint8_t kind, std::uint8_t status, Tense tense) {
+  const std::size_t width = tense == Tense::Planned ? 13 : 12;
+  std::string word = StatusWord(kind, status, tense);
+  if (word.size() < width) word.append(width - word.size(), ' ');
   return word;
 }
 
+// A planned deletion carries no message: nothing has happened yet.
+std::string Message(const std::string& message) {
+  return message.empty() ? std::string() : "  " + ShowText(message, false);
+}
+
+// The counters' verbs: what a run did, or what a dry run found it would do.
+const char* Deleted(Tense tense) { return tense == Tense::Planned ? "to delete " : "deleted "; }
+const char* Removed(Tense tense) { return tense == Tense::Planned ? "to remove " : "removed "; }
+
 // ---- text ----
 
-void TextFile(std::string& out, const FileRecord& r) {
+void TextFile(std::string& out, const FileRecord& r, Tense tense) {
   // A file moved to the trash is logged as done; its message tells it apart.
-  const std::string status =
-      r.status == kStatusDone && r.message == kMessageTrashed ? "trashed     " : EntryStatus(kLogFile, r.status);
-  out += "    file       " + status + ShowText(FilePath(r), false) +
-         "  " + Num(r.size) + " bytes  " + FormatDate(r.modified) + "  " +
-         ShowText(r.message, false) + "\n";
+  const std::string status = r.status == kStatusDone && r.message == kMessageTrashed
+                                 ? "trashed     "
+                                 : EntryStatus(kLogFile, r.status, tense);
+  out += "    file       " + status + ShowText(FilePath(r), false) + "  " + Num(r.size) + " bytes  " +
+         FormatDate(r.modified) + Message(r.message) + "\n";
 }
 
-void TextSubfolder(std::string& out, const SubfolderRecord& r) {
-  out += "    subfolder  " + EntryStatus(kLogSubfolder, r.status) + ShowText(r.path, false) +
-         "  " + ShowText(r.message, false) + "\n";
+void TextSubfolder(std::string& out, const SubfolderRecord& r, Tense tense) {
+  out += "    subfolder  " + EntryStatus(kLogSubfolder, r.status, tense) + ShowText(r.path, false) +
+         Message(r.message) + "\n";
 }
 
-void TextFolder(std::string& out, const LoggedFolder& folder) {
+void TextFolder(std::string& out, const LoggedFolder& folder, Tense tense) {
   if (folder.record) {
     const FolderRecord& r = *folder.record;
     std::vector<std::string> options = SetOptions(r, false);
     out += "  Folder " + ShowText(r.folder, false) + "  [" +
            (options.empty() ? std::string("no options") : Join(options, ", ")) + "]  " +
            StatusWord(kLogFolder, r.status) + ": " + ShowText(r.message, false) + "\n";
-    out += "    files examined " + Num(r.filesExamined) + ", deleted " + Num(r.filesDeleted) +
-           "; subfolders found " + Num(r.foldersFound) + ", removed " + Num(r.foldersRemoved) + "\n";
+    out += "    files examined " + Num(r.filesExamined) + ", " + Deleted(tense) + Num(r.filesDeleted) +
+           "; subfolders found " + Num(r.foldersFound) + ", " + Removed(tense) + Num(r.foldersRemoved) + "\n";
   } else {
     // Entries carry their configured folder, so the unfinished folder still has a name.
     std::string name;
@@ -104,27 +115,27 @@ void TextFolder(std::string& out, const LoggedFolder& folder) {
            "  not finished: the log has no record closing this folder\n";
   }
   for (const LogEntry& item : folder.items) {
-    if (const auto* f = std::get_if<FileRecord>(&item.record)) TextFile(out, *f);
-    if (const auto* s = std::get_if<SubfolderRecord>(&item.record)) TextSubfolder(out, *s);
+    if (const auto* f = std::get_if<FileRecord>(&item.record)) TextFile(out, *f, tense);
+    if (const auto* s = std::get_if<SubfolderRecord>(&item.record)) TextSubfolder(out, *s, tense);
   }
 }
 
-void TextRun(std::string& out, std::size_t number, const LoggedRun& run) {
+void TextRun(std::string& out, std::size_t number, const LoggedRun& run, Tense tense) {
   out += "Run " + Num(static_cast<std::int64_t>(number));
   if (run.closing) {
     const RunRecord& r = *run.closing;
     out += ", started " + FormatDate(r.startTime) + "  " + StatusWord(kLogRun, r.status) + ": " +
            ShowText(r.message, false) + "\n";
     out += "  files examined " + Num(r.filesExamined) + " (" + Num(r.bytesExamined) +
-           " bytes), deleted " + Num(r.filesDeleted) + " (" + Num(r.bytesDeleted) +
-           " bytes); subfolders found " + Num(r.foldersFound) + ", removed " +
+           " bytes), " + Deleted(tense) + Num(r.filesDeleted) + " (" + Num(r.bytesDeleted) +
+           " bytes); subfolders found " + Num(r.foldersFound) + ", " + Removed(tense) +
            Num(r.foldersRemoved) + "\n";
   } else {
     out += "  not finished: no closing record (the run is still going or ended abnormally)\n";
   }
   if (!run.started) out += "  (no start marker before this run)\n";
   if (run.folders.empty()) out += "  no folders\n";
-  for (const LoggedFolder& folder : run.folders) TextFolder(out, folder);
+  for (const LoggedFolder& folder : run.folders) TextFolder(out, folder, tense);
 }
 
 // ---- TSV ----
@@ -234,13 +245,15 @@ std::string ShowText(const std::string& text, bool tsv) {
   return out;
 }
 
-std::string FormatText(const std::string& source, const ParsedLog& log) {
-  std::string out = "Log " + ShowText(source, false) + "\n";
+std::string FormatText(const std::string& source, const ParsedLog& log, Tense tense) {
+  std::string out = tense == Tense::Planned
+                        ? "Dry run over " + ShowText(source, false) + ": nothing was deleted or written\n"
+                        : "Log " + ShowText(source, false) + "\n";
   std::vector<LoggedRun> runs = GroupRuns(log.entries);
   if (runs.empty() && !log.damage) out += "No runs recorded.\n";
   for (std::size_t i = 0; i < runs.size(); ++i) {
     out += "\n";
-    TextRun(out, i + 1, runs[i]);
+    TextRun(out, i + 1, runs[i], tense);
   }
   if (log.damage) {
     out += "\nDAMAGED at byte " + std::to_string(log.damage->offset) + ": " +

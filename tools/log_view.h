@@ -15,7 +15,11 @@ std::string FormatDate(double oleDate);
 // backslash, tab, newline and carriage return as \\ \t \n \r.
 std::string ShowText(const std::string& text, bool tsv);
 
-std::string FormatText(const std::string& source, const ParsedLog& log);
+// Done: what a run did (a log). Planned: what a dry run found a run would do
+// now; its planned deletions carry no message.
+enum class Tense { Done, Planned };
+
+std::string FormatText(const std::string& source, const ParsedLog& log, Tense tense = Tense::Done);
 std::string FormatTsv(const ParsedLog& log);
 
 }  // namespace quill::logview

@@ -22,6 +22,10 @@ InstalledProgram::InstalledProgram(const std::string& name) {
   executable_ = programDir_ / name;
   std::filesystem::copy_file(std::string(bin) + "/" + name, executable_);
   std::filesystem::permissions(executable_, std::filesystem::perms::owner_all);
+  // Quillrun loads its window from beside itself.
+  const std::string module = std::string(bin) + "/quillrun-window.so";
+  if (name == "Quillrun" && std::filesystem::exists(module))
+    std::filesystem::copy_file(module, programDir_ / "quillrun-window.so");
 }
 
 void InstalledProgram::Seed(const std::string& application, const std::string& section,

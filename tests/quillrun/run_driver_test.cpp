@@ -40,10 +40,10 @@ class RunTest : public ::testing::Test {
   }
   void Seconds(const char* wait) { store_.WriteSetting("Quillsweep", "System", "WaitTime", wait); }
   // Each wait lets the manual clock run for the whole timeout; click on the given wait (from 1).
-  void ClickOnWait(int wait, int button) {
+  void ClickOnWait(int wait, StripButton button) {
     window_.onWait = [=, this](std::uint32_t timeoutMs) {
       clock_.AdvanceTicks(timeoutMs);
-      return window_.waits == wait ? button : 0;
+      return window_.waits == wait ? button : StripButton::None;
     };
   }
 
@@ -208,7 +208,8 @@ TEST_F(RunTest, AStoreThatFailsDuringTheStartIsReportedAndEndsTheProgram) {
 
 struct CountdownCase : quilltest::NamedRow {
   std::int32_t seconds;
-  int clickWait, button;     // the wait (from 1) on which a button is clicked
+  int clickWait;  // the wait (from 1) on which a button is clicked
+  StripButton button;
   std::uint32_t wakeEveryMs;  // events wake the wait this early; 0: never
   std::vector<std::string> shown;
   int waits;
@@ -222,11 +223,11 @@ TEST_P(Countdown, ShowsEachSecondAndObeysTheButtons) {
   const std::uint32_t start = clock_.TickCount();
   window_.onWait = [&](std::uint32_t timeoutMs) {
     clock_.AdvanceTicks(c.wakeEveryMs ? std::min(timeoutMs, c.wakeEveryMs) : timeoutMs);
-    return window_.waits == c.clickWait ? c.button : 0;
+    return window_.waits == c.clickWait ? c.button : StripButton::None;
   };
 
   if (c.cancelled) {
-    EXPECT_THROW(RunCountdown(c.seconds, window_), EndProgram);
+    EXPECT_THROW(RunCountdown(c.seconds, window_), RunCancelled);
   } else {
     EXPECT_EQ(RunCountdown(c.seconds, window_), c.clickWait ? CountdownEnd::Skipped : CountdownEnd::Elapsed);
   }
@@ -241,16 +242,16 @@ const std::string k3 = "処理開始まであと 3 秒", k2 = "処理開始ま�
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Countdown,
-    ::testing::Values(CountdownCase{"ThreeTwoOne", 3, 0, 0, 0, {k3, k2, k1}, 3, false},
-                      CountdownCase{"EarlyWakeUpsKeepTheSecond", 3, 0, 0, 400, {k3, k2, k1}, 9, false},
-                      CountdownCase{"WaitStopStartsAtOnce", 3, 2, 1, 0, {k3, k2}, 2, false},
-                      CountdownCase{"ProcessStopEndsTheProgram", 3, 1, 2, 0, {k3}, 1, true}),
+    ::testing::Values(CountdownCase{"ThreeTwoOne", 3, 0, StripButton::None, 0, {k3, k2, k1}, 3, false},
+                      CountdownCase{"EarlyWakeUpsKeepTheSecond", 3, 0, StripButton::None, 400, {k3, k2, k1}, 9, false},
+                      CountdownCase{"WaitStopStartsAtOnce", 3, 2, StripButton::StopWaiting, 0, {k3, k2}, 2, false},
+                      CountdownCase{"ProcessStopEndsTheProgram", 3, 1, StripButton::Cancel, 0, {k3}, 1, true}),
     quilltest::RowName());
 
 TEST_F(RunTest, ProcessStopDuringTheWaitWritesNoLog) {
   Seconds("3");
-  ClickOnWait(2, 2);
-  EXPECT_THROW(RunQuillrun(ctx_, window_), EndProgram);
+  ClickOnWait(2, StripButton::Cancel);
+  EXPECT_THROW(RunQuillrun(ctx_, window_), RunCancelled);
   EXPECT_FALSE(Exists(LogPath()));
   EXPECT_EQ(window_.phases[0], std::vector<std::string>{"待機中"});
 }
@@ -259,7 +260,7 @@ TEST_F(RunTest, TheWholeStartPlacesWaitsAndRuns) {
   Seconds("2");
   store_.WriteSetting("Quillsweep", "System", "Left", "50");
   store_.WriteSetting("Quillsweep", "System", "Top", "0");
-  ClickOnWait(0, 0);
+  ClickOnWait(0, StripButton::None);
 
   RunQuillrun(ctx_, window_);
 

@@ -17,15 +17,17 @@ namespace quill::testing {
 
 class RecordingWindow : public RunWindow {
  public:
-  void ShowPhase(int line, const std::string& text) override { phases[line].push_back(text); }
+  void ShowPhase(PhaseLine line, const std::string& text) override {
+    phases[static_cast<int>(line)].push_back(text);
+  }
   void ShowFolder(const std::string& text) override { folderTexts.push_back(text); }
   void ShowProgress(const std::string& text) override { progress.push_back(text); }
   void PlaceAndShow(double left, double top) override { placedAt = {left, top}; shown = true; }
   void ShowButtons(bool visible) override { buttonStates.push_back(visible); }
   // Each wait lets the clock run for the whole timeout unless onWait says otherwise.
-  int WaitForEvents(std::uint32_t timeoutMs) override {
+  StripButton WaitForEvents(std::uint32_t timeoutMs) override {
     ++waits;
-    return onWait ? onWait(timeoutMs) : 0;
+    return onWait ? onWait(timeoutMs) : StripButton::None;
   }
 
   std::vector<std::string> phases[2];
@@ -34,7 +36,7 @@ class RecordingWindow : public RunWindow {
   bool shown = false;
   std::vector<bool> buttonStates;
   int waits = 0;
-  std::function<int(std::uint32_t)> onWait;
+  std::function<StripButton(std::uint32_t)> onWait;
 };
 
 struct LogEntry {

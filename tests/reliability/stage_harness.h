@@ -15,7 +15,7 @@ namespace quill::reliability {
 
 class SilentDisplay : public RunDisplay {
  public:
-  void ShowPhase(int, const std::string&) override {}
+  void ShowPhase(PhaseLine, const std::string&) override {}
   void ShowFolder(const std::string&) override {}
   void ShowProgress(const std::string&) override {}
 };

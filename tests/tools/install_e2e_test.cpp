@@ -117,7 +117,8 @@ TEST_F(Install, InstallRunReadAndUninstallKeepingTheData) {
   for (const std::string& f : FilesBelow(prefix)) left.push_back(f);
   std::vector<std::string> data;
   for (const std::string& f : dataFiles) {
-    if (f != "Quillrun" && f != "Quillconf" && f != "quillsweep-log") data.push_back("lib/quillsweep/" + f);
+    if (f != "Quillrun" && f != "quillrun-window.so" && f != "Quillconf" && f != "quillsweep-log")
+      data.push_back("lib/quillsweep/" + f);
   }
   EXPECT_EQ(left, data);
   EXPECT_EQ(data.size(), 2u) << "Code.lst and the log of the day";

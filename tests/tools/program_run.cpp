@@ -106,6 +106,11 @@ bool IsExecutable(const std::string& path) { return access(path.c_str(), X_OK) =
 void CopyExecutable(const std::string& from, const std::string& to) {
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
   chmod(to.c_str(), 0755);
+  // Quillrun loads its window from beside itself.
+  const std::filesystem::path module = std::filesystem::path(from).parent_path() / "quillrun-window.so";
+  if (std::filesystem::path(from).filename() == "Quillrun" && std::filesystem::exists(module))
+    std::filesystem::copy_file(module, std::filesystem::path(to).parent_path() / module.filename(),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 void SeedStore(const std::string& configHome, const std::string& version) {

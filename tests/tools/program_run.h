@@ -36,6 +36,7 @@ Ran RunProgram(const std::vector<std::string>& argv, const Env& env, const std::
 // The folder of the built programs: QUILL_BIN_DIR, else bin/ of this build.
 std::string BinDir();
 bool IsExecutable(const std::string& path);
+// Quillrun comes with its window module.
 void CopyExecutable(const std::string& from, const std::string& to);
 
 // A settings store holding only the version key at the current version, so

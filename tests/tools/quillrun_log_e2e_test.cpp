@@ -41,6 +41,7 @@ class QuillrunLog : public ::testing::Test {
     AppendFolderCode(programDir, gone);
   }
 
+  // Exit status 1 always: the folder "gone" is not found, its record has status 128.
   Ran Quillrun() { return RunProgram({programDir + "/Quillrun"}, env, temp.path(), 60); }
   Ran Reader(std::vector<std::string> args) {
     args.insert(args.begin(), programDir + "/quillsweep-log");
@@ -58,8 +59,8 @@ class QuillrunLog : public ::testing::Test {
 };
 
 TEST_F(QuillrunLog, PrintsEveryRunFolderAndEntryQuillrunLogged) {
-  ASSERT_EQ(Quillrun().status, 0);
-  ASSERT_EQ(Quillrun().status, 0);
+  ASSERT_EQ(Quillrun().status, 1);
+  ASSERT_EQ(Quillrun().status, 1);
   ASSERT_FALSE(Exists(work + "/a.tmp"));
   ASSERT_FALSE(Exists(work + "/sub2"));
 
@@ -107,8 +108,8 @@ TEST_F(QuillrunLog, PrintsEveryRunFolderAndEntryQuillrunLogged) {
 }
 
 TEST_F(QuillrunLog, SummaryAddsUpTheRunsOfTheDay) {
-  ASSERT_EQ(Quillrun().status, 0);
-  ASSERT_EQ(Quillrun().status, 0);
+  ASSERT_EQ(Quillrun().status, 1);
+  ASSERT_EQ(Quillrun().status, 1);
   Ran summary = Reader({"--summary", "--days", "7"});
   ASSERT_EQ(summary.status, 0) << summary.err << summary.out;
   const std::string& t = summary.out;
@@ -134,8 +135,8 @@ TEST_F(QuillrunLog, WithTheTrashOnTheFilesGoThereAndTheSummaryCountsThem) {
 }
 
 TEST_F(QuillrunLog, TornTailStillPrintsTheRunsBefore) {
-  ASSERT_EQ(Quillrun().status, 0);
-  ASSERT_EQ(Quillrun().status, 0);
+  ASSERT_EQ(Quillrun().status, 1);
+  ASSERT_EQ(Quillrun().status, 1);
   Ran day = Reader({"--tsv"});
   ASSERT_EQ(day.status, 0);
   // The log's path is the one file of the program directory named like a day.

@@ -39,14 +39,14 @@ class FMainWindowTest : public QObject {
   void startsWithTheLoadTexts() {
     FMainWindow w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Quillsweep   for Windows95"));
-    QCOMPARE(w.phaseLabel(0)->text(), QStringLiteral("起動中"));
+    QCOMPARE(w.phaseLabel(quill::PhaseLine::Upper)->text(), QStringLiteral("起動中"));
     QCOMPARE(w.folderLabel()->text(), QStringLiteral("Quillsweep"));
-    QVERIFY(!w.phaseLabel(1)->text().isEmpty());
+    QVERIFY(!w.phaseLabel(quill::PhaseLine::Lower)->text().isEmpty());
     QVERIFY(!w.fileLabel()->text().isEmpty());
-    QCOMPARE(w.button(1)->text(), QStringLiteral("待機中止"));
-    QCOMPARE(w.button(2)->text(), QStringLiteral("処理中止"));
-    QVERIFY(w.button(1)->isDefault());
-    QVERIFY(w.button(1)->isHidden() && w.button(2)->isHidden());
+    QCOMPARE(w.button(quill::StripButton::StopWaiting)->text(), QStringLiteral("待機中止"));
+    QCOMPARE(w.button(quill::StripButton::Cancel)->text(), QStringLiteral("処理中止"));
+    QVERIFY(w.button(quill::StripButton::StopWaiting)->isDefault());
+    QVERIFY(w.button(quill::StripButton::StopWaiting)->isHidden() && w.button(quill::StripButton::Cancel)->isHidden());
   }
 
   void isAToolWindowOnTopWithoutTitleButtons() {
@@ -90,10 +90,10 @@ class FMainWindowTest : public QObject {
 
   void labelsTakeTheRunsTexts() {
     FMainWindow w;
-    w.ShowPhase(1, "削除中  -");
+    w.ShowPhase(quill::PhaseLine::Lower, "削除中  -");
     w.ShowFolder("/tmp/x");
     w.ShowProgress("/a.tmp");
-    QCOMPARE(w.phaseLabel(1)->text(), QStringLiteral("削除中  -"));
+    QCOMPARE(w.phaseLabel(quill::PhaseLine::Lower)->text(), QStringLiteral("削除中  -"));
     QCOMPARE(w.folderLabel()->text(), QStringLiteral("/tmp/x"));
     QCOMPARE(w.fileLabel()->text(), QStringLiteral("/a.tmp"));
   }
@@ -109,21 +109,21 @@ class FMainWindowTest : public QObject {
     FMainWindow w;
     QElapsedTimer t;
     t.start();
-    QCOMPARE(w.WaitForEvents(150), 0);
+    QVERIFY(w.WaitForEvents(150) == quill::StripButton::None);
     QVERIFY(t.elapsed() >= 140);
   }
 
   void aClickEndsTheWaitAtOnce() {
-    for (int index : {1, 2}) {
+    for (quill::StripButton index : {quill::StripButton::StopWaiting, quill::StripButton::Cancel}) {
       FMainWindow w;
       w.PlaceAndShow(0, 0);
       w.ShowButtons(true);
       QTimer::singleShot(20, &w, [&] { w.button(index)->click(); });
       QElapsedTimer t;
       t.start();
-      QCOMPARE(w.WaitForEvents(5000), index);
+      QVERIFY(w.WaitForEvents(5000) == index);
       QVERIFY(t.elapsed() < 2000);
-      QCOMPARE(w.WaitForEvents(10), 0);  // a click is reported once
+      QVERIFY(w.WaitForEvents(10) == quill::StripButton::None);  // a click is reported once
     }
   }
 
@@ -132,7 +132,7 @@ class FMainWindowTest : public QObject {
     w.PlaceAndShow(0, 0);
     w.ShowButtons(true);
     QTimer::singleShot(20, &w, [&] { QTest::keyClick(&w, Qt::Key_Return); });
-    QCOMPARE(w.WaitForEvents(5000), 1);
+    QVERIFY(w.WaitForEvents(5000) == quill::StripButton::StopWaiting);
   }
 
   void aCloseRequestLeavesTheStripShown() {
@@ -140,9 +140,9 @@ class FMainWindowTest : public QObject {
     w.PlaceAndShow(0, 0);
     w.ShowButtons(true);
     QTimer::singleShot(20, &w, [&] { w.close(); });
-    QCOMPARE(w.WaitForEvents(100), 0);
+    QVERIFY(w.WaitForEvents(100) == quill::StripButton::None);
     QVERIFY(w.isVisible());
-    QVERIFY(w.button(2)->isVisible());
+    QVERIFY(w.button(quill::StripButton::Cancel)->isVisible());
   }
 
   void aStoreThatIsNoDatabaseIsReportedAndLeftAlone() {

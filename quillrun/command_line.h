@@ -1,0 +1,34 @@
+#pragma once
+// Quillrun's command line: what each form asks for, and the texts of --help
+// and --version. Parsing touches nothing, so a bad form ends before any file.
+#include <string>
+#include <vector>
+
+namespace quill {
+
+// What the program's exit status says.
+enum class ExitStatus : int {
+  Done = 0,         // the run ended with status 1 (or --help, --version, a cancel)
+  Failed = 1,       // a folder or the run ended with status 128, the log could not be written,
+                    // the start ended the program, or there is no display for the window
+  BadUsage = 2,     // the command line is none of the forms of --help
+};
+
+enum class RunMode { Run, DryRun, Help, Version, BadUsage };
+
+struct Invocation {
+  RunMode mode = RunMode::Run;
+  bool now = false;       // --now: no countdown
+  bool noWindow = false;  // --no-window: no window and no countdown; needs no display
+  bool tsv = false;       // --dry-run --tsv
+  std::string problem;    // for BadUsage: what was wrong
+};
+
+// args excludes the program's own name.
+Invocation ParseCommandLine(const std::vector<std::string>& args);
+
+extern const char* const kQuillrunUsage;
+// "Quillrun 2.10 (Quillsweep)" and a newline.
+std::string QuillrunVersionText();
+
+}  // namespace quill

@@ -1,0 +1,68 @@
+// The module quillrun-window.so: Qt, the strip and the message boxes.
+#include "quillrun/window_module.h"
+
+#include <QApplication>
+#include <thread>
+
+#include "gui/display_start.h"
+#include "gui/qt_interaction.h"
+#include "gui/translation.h"
+#include "quillrun/fmain_window.h"
+
+namespace quill {
+namespace {
+
+// The run's thread asks; the boxes open on the window's thread.
+class WindowThreadInteraction : public Interaction {
+ public:
+  WindowThreadInteraction(FMainWindow& window, Interaction& inner) : window_(window), inner_(inner) {}
+  void ShowMessage(const std::string& text) override {
+    window_.OnWindowThread([&] { inner_.ShowMessage(text); });
+  }
+  bool AskYesNo(const std::string& text, MessageIcon icon) override {
+    bool yes = false;
+    window_.OnWindowThread([&] { yes = inner_.AskYesNo(text, icon); });
+    return yes;
+  }
+  std::string InputBox(const std::string& prompt, const std::string& defaultText) override {
+    std::string answer;
+    window_.OnWindowThread([&] { answer = inner_.InputBox(prompt, defaultText); });
+    return answer;
+  }
+  std::string PickFolder() override {
+    std::string folder;
+    window_.OnWindowThread([&] { folder = inner_.PickFolder(); });
+    return folder;
+  }
+
+ private:
+  FMainWindow& window_;
+  Interaction& inner_;
+};
+
+}  // namespace
+}  // namespace quill
+
+extern "C" __attribute__((visibility("default"))) int QuillrunWithWindow(int argc, char** argv,
+                                                                         quill::WindowedRun* run) {
+  using namespace quill;
+  gui::DisplayStart display("Quillrun", "run it in a desktop session, or with --no-window");
+  if (!display.ok()) return 1;
+  QApplication app(argc, argv);
+  display.Opened();
+  gui::Translations translations(gui::ChooseLanguageFromEnvironment(), QStringLiteral("quillrun"));
+  gui::QtInteraction boxes(QStringLiteral("Quillsweep"));
+  gui::TranslatingInteraction translated(boxes);
+  FMainWindow window;
+  boxes.SetParent(&window);
+  WindowThreadInteraction ui(window, translated);
+
+  int status = 1;
+  std::thread worker([&] {
+    status = run->Run(window, ui);
+    QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  });
+  app.exec();
+  worker.join();
+  return status;
+}
