@@ -2,6 +2,7 @@
 // history view at that day (the action of Quillrun's notification).
 #include <QApplication>
 
+#include "gui/display_start.h"
 #include "gui/program_entry.h"
 #include "gui/qt_interaction.h"
 #include "gui/translation.h"
@@ -12,7 +13,10 @@
 #include "settings/settings_store.h"
 
 int main(int argc, char** argv) {
+  quill::gui::DisplayStart display("Quillconf", "it needs a desktop session");
+  if (!display.ok()) return 1;
   QApplication app(argc, argv);
+  display.Opened();
   const quill::gui::Translations language(quill::gui::ChooseLanguageFromEnvironment(), QStringLiteral("quillconf"));
   return quill::gui::RunUntilEnd([&]() -> int {
     quill::gui::QtInteraction dialogs(quill::gui::Tr("Setup Quillsweep"));
