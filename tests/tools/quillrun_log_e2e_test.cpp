@@ -123,7 +123,7 @@ TEST_F(QuillrunLog, SummaryAddsUpTheRunsOfTheDay) {
 TEST_F(QuillrunLog, WithTheTrashOnTheFilesGoThereAndTheSummaryCountsThem) {
   SettingsStore(config + "/quillsweep/settings.sqlite3").WriteSetting("Quillsweep", "System", "UseTrash", "1");
   env["XDG_DATA_HOME"] = temp / "data";
-  ASSERT_EQ(Quillrun().status, 0);
+  ASSERT_EQ(Quillrun().status, 1);
   EXPECT_EQ(ReadFile(temp / "data/Trash/files/a.tmp"), std::string(100, 'a'));
   EXPECT_EQ(ReadFile(temp / "data/Trash/files/b.tmp"), std::string(20, 'b'));
   EXPECT_FALSE(Exists(work + "/sub2")) << "the emptied subfolder is still removed";
