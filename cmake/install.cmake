@@ -8,6 +8,7 @@
 #   <prefix>/share/quillsweep/        the log-on entry of Quillrun, copied to
 #                                     ~/.config/autostart by scripts/install.sh --autostart
 #   <prefix>/share/icons/hicolor/     the icon
+#   <prefix>/share/man/man1/          Quillrun(1), Quillconf(1), quillsweep-log(1)
 set(QUILL_PROGRAM_DIR lib/quillsweep)
 
 foreach(_program Quillrun Quillconf quillsweep-log)
@@ -28,6 +29,11 @@ if(TARGET quillsweep-log)
          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/quillsweep-log\" SYMBOLIC)
     message(STATUS \"Linking: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/quillsweep-log\")")
 endif()
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/man/Quillrun.1 ${CMAKE_SOURCE_DIR}/packaging/man/Quillconf.1
+              ${CMAKE_SOURCE_DIR}/packaging/man/quillsweep-log.1
+        DESTINATION share/man/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/systemd/quillsweep.timer DESTINATION share/quillsweep)
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/quillsweep.svg
         DESTINATION share/icons/hicolor/scalable/apps)

@@ -10,9 +10,12 @@ cd "$(dirname "$0")/.."
 
 usage() {
   cat <<'TEXT'
-Usage: scripts/install.sh [--autostart] [--no-build]
+Usage: scripts/install.sh [--autostart] [--timer] [--no-build]
   --autostart  also start Quillrun at log-on (an XDG autostart entry in
-               ${XDG_CONFIG_HOME:-~/.config}/autostart)
+               ${XDG_CONFIG_HOME:-~/.config}/autostart), the usual way
+  --timer      also run Quillrun --no-window every day: a systemd user service
+               and timer in ${XDG_CONFIG_HOME:-~/.config}/systemd/user, enabled
+               with systemctl --user
   --no-build   install what BUILD_DIR holds without building first
 Environment: PREFIX (default ~/.local), BUILD_DIR (default build).
 Remove again with scripts/uninstall.sh.
@@ -20,10 +23,12 @@ TEXT
 }
 
 autostart=0
+timer=0
 build=1
 for arg in "$@"; do
   case "$arg" in
     --autostart) autostart=1 ;;
+    --timer) timer=1 ;;
     --no-build) build=0 ;;
     -h|--help) usage; exit 0 ;;
     *) echo "install.sh: unknown argument $arg" >&2; usage >&2; exit 2 ;;
@@ -49,6 +54,27 @@ if ((autostart)); then
   install -m 644 "$prefix/share/quillsweep/quillsweep-quillrun.desktop" \
     "$config/autostart/quillsweep-quillrun.desktop"
   echo "Quillrun starts at log-on: $config/autostart/quillsweep-quillrun.desktop"
+fi
+
+if ((timer)); then
+  # ExecStart's own quoting: \ and " escaped inside the quotes, % and $ doubled.
+  exec_path="$program_dir/Quillrun"
+  case "$exec_path" in *$'\n'*) echo "install.sh: a path with a line break cannot go into a unit" >&2; exit 1 ;; esac
+  quoted=${exec_path//\\/\\\\}
+  quoted=${quoted//\"/\\\"}
+  quoted=${quoted//%/%%}
+  quoted=${quoted//\$/\$\$}
+  units="$config/systemd/user"
+  mkdir -p "$units"
+  service=$(<packaging/systemd/quillsweep.service.in)
+  printf '%s\n' "${service//@QUILL_EXEC@/"\"$quoted\""}" >"$units/quillsweep.service"
+  install -m 644 packaging/systemd/quillsweep.timer "$units/quillsweep.timer"
+  if systemctl --user daemon-reload 2>/dev/null && systemctl --user enable --now quillsweep.timer 2>/dev/null; then
+    echo "Quillrun runs every day: systemctl --user list-timers quillsweep.timer"
+  else
+    echo "Installed $units/quillsweep.timer; no systemd user session answers here:"
+    echo "  enable it in your session with: systemctl --user enable --now quillsweep.timer"
+  fi
 fi
 
 cat <<TEXT

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libsqlite3-dev libgtest-dev libgmock-dev
           libbenchmark-dev fonts-ipafont-gothic desktop-file-utils e2fsprogs sqlite3 dbus
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev libxcb1-dev systemd man-db xvfb x11-utils xdotool imagemagick openbox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Removes what scripts/install.sh installed: the programs, the reader's link,
-# the launcher, the log-on entry and the icon. The program directory keeps the
+# the launcher, the log-on entry, the daily timer, the manual pages and the icon. The program directory keeps the
 # user's Code.lst, SaveDate.lst and daily logs, and the settings store stays,
 # unless --purge is given.
 #   PREFIX  where it was installed (default ~/.local)
@@ -42,6 +42,14 @@ link="$prefix/bin/quillsweep-log"
 if [ -L "$link" ] && [ "$(readlink "$link")" = "../lib/quillsweep/quillsweep-log" ]; then
   remove "$link"
 fi
+units="$config/systemd/user"
+if [ -e "$units/quillsweep.timer" ]; then
+  systemctl --user disable --now quillsweep.timer 2>/dev/null || true
+fi
+remove "$units/quillsweep.timer" "$units/quillsweep.service"
+systemctl --user daemon-reload 2>/dev/null || true
+remove "$prefix/share/man/man1/Quillrun.1" "$prefix/share/man/man1/Quillconf.1" \
+  "$prefix/share/man/man1/quillsweep-log.1" "$prefix/share/quillsweep/quillsweep.timer"
 remove "$program_dir/Quillrun" "$program_dir/quillrun-window.so" "$program_dir/Quillconf" "$program_dir/quillsweep-log" \
   "$prefix/share/applications/quillsweep-quillconf.desktop" \
   "$prefix/share/quillsweep/quillsweep-quillrun.desktop" \

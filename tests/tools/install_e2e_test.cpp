@@ -132,6 +132,51 @@ TEST_F(Install, InstallRunReadAndUninstallKeepingTheData) {
   EXPECT_FALSE(Exists(config + "/quillsweep/settings.sqlite3"));
 }
 
+TEST_F(Install, TheDailyTimerAndTheManualPagesComeAndGo) {
+  // A prefix with a blank and a per cent sign: the unit quotes them.
+  prefix = temp / "home/my dir %h";
+  programDir = prefix + "/lib/quillsweep";
+  env["PREFIX"] = prefix;
+  Ran installed = Script("install.sh", {"--no-build", "--timer"});
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  const std::string units = config + "/systemd/user";
+  EXPECT_TRUE(Has(ReadFile(units + "/quillsweep.service"),
+                  "\nExecStart=\"" + temp / "home/my dir %%h/lib/quillsweep/Quillrun\" --no-window\n"))
+      << ReadFile(units + "/quillsweep.service");
+  for (const char* line : {"\nOnCalendar=daily\n", "\nPersistent=true\n", "\nWantedBy=timers.target\n"})
+    EXPECT_TRUE(Has(ReadFile(units + "/quillsweep.timer"), line)) << line;
+
+  const std::string man = prefix + "/share/man";
+  if (IsExecutable("/usr/bin/systemd-analyze")) {
+    // The units' Documentation= names Quillrun(1): verify looks it up.
+    Ran verified = RunProgram({"/usr/bin/systemd-analyze", "verify", units + "/quillsweep.service",
+                               units + "/quillsweep.timer"},
+                              {{"MANPATH", man + ":"}}, temp.path());
+    EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+    EXPECT_EQ(verified.out + verified.err, "");
+  } else {
+    ADD_FAILURE() << "systemd-analyze is missing (Debian package systemd)";
+  }
+  if (IsExecutable("/usr/bin/man")) {
+    for (const char* page : {"Quillrun.1", "Quillconf.1", "quillsweep-log.1"}) {
+      Ran shown = RunProgram({"/usr/bin/man", "--warnings", "-l", man + "/man1/" + page},
+                             {{"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}, {"MAN_KEEP_FORMATTING", ""}}, temp.path());
+      EXPECT_EQ(shown.status, 0) << page << shown.err;
+      EXPECT_EQ(shown.err, "") << page;
+      for (const char* part : {"SYNOPSIS", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"})
+        EXPECT_TRUE(Has(shown.out, part)) << page << " has no " << part;
+    }
+  } else {
+    ADD_FAILURE() << "man is missing (Debian package man-db)";
+  }
+
+  Ran removed = Script("uninstall.sh", {});
+  ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+  EXPECT_FALSE(Exists(units + "/quillsweep.service"));
+  EXPECT_FALSE(Exists(units + "/quillsweep.timer"));
+  EXPECT_FALSE(Exists(man + "/man1/Quillrun.1"));
+}
+
 TEST_F(Install, PurgeLeavesFilesThatAreNotQuillsweeps) {
   ASSERT_EQ(Script("install.sh", {"--no-build"}).status, 0);
   WriteFile(programDir + "/notes.txt", "mine");
