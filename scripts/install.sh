@@ -41,7 +41,9 @@ config="${XDG_CONFIG_HOME:-$HOME/.config}"
 
 if ((build)); then
   if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+    # The programs alone: the tests and benches need packages of their own.
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+      -DQUILLSWEEP_TESTS=OFF -DQUILLSWEEP_BENCH=OFF
   fi
   cmake --build "$build_dir" -j"$(nproc)" --target Quillrun Quillconf quillsweep-log
 fi
@@ -49,6 +51,9 @@ fi
 cmake --install "$build_dir" --prefix "$prefix"
 
 program_dir="$prefix/lib/quillsweep"
+# The folders and first-seen dates kept beside the built programs move with
+# them, unless the installed ones have their own.
+bash scripts/carry_over.sh "$build_dir/bin" "$program_dir"
 if ((autostart)); then
   mkdir -p "$config/autostart"
   install -m 644 "$prefix/share/quillsweep/quillsweep-quillrun.desktop" \
