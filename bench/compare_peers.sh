@@ -1,0 +1,279 @@
+#!/usr/bin/env bash
+# Each speed figure of the deleter and the editor beside the tool it is
+# judged against, in one interleaved run: every round measures each side once
+# (the order alternating between rounds), and the medians of the rounds are
+# compared.
+#
+#   tree    50,000 of 100,000 files in 100 folders, full log   vs find -delete       (goal <= 1.1)
+#   small   5,000 of 10,000 files, without and with the window vs find -delete       (goal <= 1.3 / 1.6)
+#   age     files older than 30 days among 100,000             vs systemd-tmpfiles --clean (goal <= 1.1),
+#                                                                  and tmpreaper --mtime
+#   firstseen  SelectDateI over 100,000 files, store created / read vs a plain stat pass (goal <= 1.5)
+#   folders 1 / 100 / 1,000 / 3,000 configured folders, nothing to delete (goal: linear, 3,000 <= 0.1 s)
+#   editor  Quillconf until its window shows, 1,000 folders     vs an empty dialog    (goal <= 1.5)
+#
+# Usage: [ROUNDS=5] [ROWS="tree small ..."] bench/compare_peers.sh [BUILD_DIR]
+# The programs are taken from BUILD_DIR/bin (default build/bin); a build
+# without --no-window is measured with its window only. systemd-tmpfiles and
+# tmpreaper are installed from Debian when missing. Windows use
+# QT_QPA_PLATFORM (offscreen unless set).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(cd "${1:-build}" && pwd)
+rounds=${ROUNDS:-5}
+rows=${ROWS:-tree small age firstseen folders editor}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+quillrun="$build/bin/Quillrun"
+[ -x "$quillrun" ] || { echo "no $quillrun: build first" >&2; exit 1; }
+
+need_packages=()
+command -v sqlite3 >/dev/null || need_packages+=(sqlite3)
+command -v systemd-tmpfiles >/dev/null || need_packages+=(systemd)
+command -v tmpreaper >/dev/null || [ -x /usr/sbin/tmpreaper ] || need_packages+=(tmpreaper)
+if [ ${#need_packages[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${need_packages[@]}"
+fi
+tmpreaper=$(command -v tmpreaper || echo /usr/sbin/tmpreaper)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillpeers.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# ---- a program directory with its Code.lst and a settings store ----
+
+# Code.lst record fields, written with printf escapes and no subshell per field.
+le16() { printf -v "$1" '\\x%02x\\x%02x' $(($2 & 255)) $((($2 >> 8) & 255)); }
+le32() { local lo hi; le16 lo $(($2 & 65535)); le16 hi $((($2 >> 16) & 65535)); printf -v "$1" '%s%s' "$lo" "$hi"; }
+# A kind-5 record of folder $1 with SubfolderFiles $2 (-1/0) and the program lines "$3" ... after it.
+code_record() {
+  local folder=$1 sub=$2 n b s opcodes="" args="" line len
+  shift 2
+  le16 len ${#folder}
+  printf -v b '\\x05%s' "$len"
+  printf '%b' "$b"; printf '%s' "$folder"
+  le16 s "$sub"; le16 n 0
+  printf '%b' "$s$n$n$n\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+  le16 b 1; le32 n $(($# / 2 + 1)); le32 s 0
+  local -a pairs=("$@")
+  opcodes="\\x00"
+  local i
+  for ((i = 0; i < $#; i += 2)); do printf -v opcodes '%s\\x%02x' "$opcodes" "${pairs[i]}"; done
+  printf '%b' "$b$n$s$opcodes$b$n$s\\x00\\x00"
+  for ((i = 1; i < $#; i += 2)); do
+    le16 len ${#pairs[i]}
+    printf '%b' "$len"; printf '%s' "${pairs[i]}"
+  done
+}
+
+new_program_dir() {  # $1: directory; Quillrun copied in, store at version 210 with no wait
+  mkdir -p "$1/config/quillsweep"
+  cp "$quillrun" "$1/Quillrun"
+  sqlite3 "$1/config/quillsweep/settings.sqlite3" \
+    "CREATE TABLE settings(application TEXT NOT NULL COLLATE NOCASE, section TEXT NOT NULL COLLATE NOCASE, key TEXT NOT NULL COLLATE NOCASE, value TEXT NOT NULL, PRIMARY KEY(application, section, key));
+     INSERT INTO settings VALUES('Quillsweep','System','','210');
+     INSERT INTO settings VALUES('Quillsweep','System','WaitTime','0');"
+}
+
+no_window_flag=""
+grep -q -- '--no-window' "$quillrun" && no_window_flag="--no-window"
+
+now() { date +%s%N; }
+elapsed_ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'; }
+# Runs the program directory's Quillrun ($1) with the flags $2...; prints its time in ms.
+time_quillrun() {
+  local dir=$1 t0 t1
+  shift
+  rm -f "$dir"/*.QS
+  t0=$(now)
+  XDG_CONFIG_HOME="$dir/config" "$dir/Quillrun" "$@" >/dev/null 2>&1
+  t1=$(now)
+  elapsed_ms "$t0" "$t1"
+}
+time_command() {
+  local t0 t1
+  t0=$(now)
+  "$@" >/dev/null 2>&1
+  t1=$(now)
+  elapsed_ms "$t0" "$t1"
+}
+
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 0.001) }'; }
+
+# A tree of $2 folders below $1 holding $3 *.tmp and $3 *.dat files each;
+# with $4 = old, the *.tmp files are dated 60 days back.
+make_tree() {
+  local root=$1 folders=$2 per=$3 age=${4:-} d
+  for ((d = 0; d < folders; d++)); do
+    mkdir -p "$root/d$d"
+    (cd "$root/d$d" && seq -f 'f%04g.tmp' 0 $((per - 1)) | xargs touch &&
+      seq -f 'f%04g.dat' 0 $((per - 1)) | xargs touch &&
+      if [ "$age" = old ]; then seq -f 'f%04g.tmp' 0 $((per - 1)) | xargs touch -d '60 days ago'; fi)
+  done
+}
+count_files() { find "$1" -type f | wc -l; }
+expect_files() {
+  local left
+  left=$(count_files "$2")
+  [ "$left" -eq "$3" ] || { echo "$1 left $left files in $2, not $3" >&2; exit 1; }
+}
+
+report() { printf '%-58s %s\n' "$1" "$2"; }
+
+# ---- rows ----
+
+row_tree() {  # one folder with SubfolderFiles over 100 subfolders
+  local q=() f=() r
+  new_program_dir "$work/p"
+  code_record "$work/tq" -1 1 '1, "*.tmp"' 32 1 >"$work/p/Code.lst"
+  for ((r = 1; r <= rounds; r++)); do
+    rm -rf "$work/tq" "$work/tf"
+    make_tree "$work/tq" 100 500
+    make_tree "$work/tf" 100 500
+    sync
+    if ((r % 2)); then
+      q+=("$(time_quillrun "$work/p" $no_window_flag)")
+      f+=("$(time_command find "$work/tf" -name '*.tmp' -type f -delete)")
+    else
+      f+=("$(time_command find "$work/tf" -name '*.tmp' -type f -delete)")
+      q+=("$(time_quillrun "$work/p" $no_window_flag)")
+    fi
+    expect_files Quillrun "$work/tq" 50000
+    expect_files find "$work/tf" 50000
+    [ "$(cat "$work"/p/*.QS | wc -c)" -gt 2000000 ] || { echo "Quillrun's log does not hold every file" >&2; exit 1; }
+  done
+  local mq mf
+  mq=$(echo "${q[*]}" | median); mf=$(echo "${f[*]}" | median)
+  report "tree: Quillrun ${no_window_flag:-(window)} / find -delete" "${mq} ms / ${mf} ms = $(ratio "$mq" "$mf") (goal <= 1.1)"
+}
+
+row_small() {
+  local w=() n=() f=() r
+  new_program_dir "$work/p"
+  code_record "$work/sq" -1 1 '1, "*.tmp"' 32 1 >"$work/p/Code.lst"
+  for ((r = 1; r <= rounds; r++)); do
+    local variants=(window find)
+    [ -n "$no_window_flag" ] && variants=(window nowindow find)
+    ((r % 2)) || variants=($(printf '%s\n' "${variants[@]}" | tac))
+    local v
+    for v in "${variants[@]}"; do
+      rm -rf "$work/sq" "$work/sf"
+      if [ "$v" = find ]; then
+        make_tree "$work/sf" 10 500; sync
+        f+=("$(time_command find "$work/sf" -name '*.tmp' -type f -delete)")
+        expect_files find "$work/sf" 5000
+      else
+        make_tree "$work/sq" 10 500; sync
+        if [ "$v" = window ]; then w+=("$(time_quillrun "$work/p")"); else n+=("$(time_quillrun "$work/p" --no-window)"); fi
+        expect_files Quillrun "$work/sq" 5000
+      fi
+    done
+  done
+  local mw mf mn
+  mw=$(echo "${w[*]}" | median); mf=$(echo "${f[*]}" | median)
+  if [ -n "$no_window_flag" ]; then
+    mn=$(echo "${n[*]}" | median)
+    report "small: Quillrun --no-window / find -delete" "${mn} ms / ${mf} ms = $(ratio "$mn" "$mf") (goal <= 1.3)"
+  else
+    report "small: Quillrun --no-window / find -delete" "(this build has no --no-window)"
+  fi
+  report "small: Quillrun with its window / find -delete" "${mw} ms / ${mf} ms = $(ratio "$mw" "$mf") (goal <= 1.6)"
+}
+
+row_age() {
+  local q=() t=() p=() r
+  new_program_dir "$work/p"
+  code_record "$work/aq" -1 1 '1, "*.*"' 4 '1, 31' 32 1 >"$work/p/Code.lst"
+  printf 'e %s - - - m:30d\n' "$work/at" >"$work/tmpfiles.conf"
+  for ((r = 1; r <= rounds; r++)); do
+    rm -rf "$work/aq" "$work/at" "$work/ap"
+    make_tree "$work/aq" 100 500 old
+    make_tree "$work/at" 100 500 old
+    make_tree "$work/ap" 100 500 old
+    sync
+    local order=(q t p)
+    ((r % 2)) || order=(p t q)
+    local v
+    for v in "${order[@]}"; do
+      case $v in
+        q) q+=("$(time_quillrun "$work/p" $no_window_flag)") ;;
+        t) t+=("$(time_command systemd-tmpfiles --clean "$work/tmpfiles.conf")") ;;
+        p) p+=("$(time_command "$tmpreaper" --mtime 30d "$work/ap")") ;;
+      esac
+    done
+    expect_files Quillrun "$work/aq" 50000
+    expect_files systemd-tmpfiles "$work/at" 50000
+    expect_files tmpreaper "$work/ap" 50000
+  done
+  local mq mt mp
+  mq=$(echo "${q[*]}" | median); mt=$(echo "${t[*]}" | median); mp=$(echo "${p[*]}" | median)
+  report "age: Quillrun ${no_window_flag:-(window)} / systemd-tmpfiles --clean" "${mq} ms / ${mt} ms = $(ratio "$mq" "$mt") (goal <= 1.1)"
+  report "age: Quillrun ${no_window_flag:-(window)} / tmpreaper --mtime" "${mq} ms / ${mp} ms = $(ratio "$mq" "$mp")"
+}
+
+row_firstseen() {
+  local bench="$build/bin/bench_select_date_i"
+  [ -x "$bench" ] || { report "firstseen" "(no $bench)"; return; }
+  local out
+  out=$(ROUNDS=$rounds "$bench" --benchmark_filter='Interleaved' 2>/dev/null) || {
+    report "firstseen" "(this build has no interleaved comparison)"; return; }
+  local field
+  field() { grep -o "$1=[0-9.]*[a-z]*" <<<"$out" | head -1 | cut -d= -f2; }
+  report "firstseen: SelectDateI, store created / plain stat pass" "$(field created_ms) ms / $(field stat_ms) ms = $(field created_ratio) (goal <= 1.5)"
+  report "firstseen: SelectDateI, store read / plain stat pass" "$(field read_ms) ms / $(field stat_ms) ms = $(field read_ratio) (goal <= 1.5)"
+}
+
+row_folders() {
+  local counts=(1 100 1000 3000) c r
+  for c in "${counts[@]}"; do
+    new_program_dir "$work/p$c"
+    mkdir -p "$work/f$c"
+    local i
+    {
+      for ((i = 0; i < c; i++)); do code_record "$work/f$c/k$i" 0 1 '1, "*.tmp"' 32 1; done
+    } >"$work/p$c/Code.lst"
+    for ((i = 0; i < c; i++)); do mkdir "$work/f$c/k$i"; : >"$work/f$c/k$i/keep.dat"; done
+  done
+  declare -A times
+  for ((r = 1; r <= rounds; r++)); do
+    local order=("${counts[@]}")
+    ((r % 2)) || order=($(printf '%s\n' "${counts[@]}" | tac))
+    for c in "${order[@]}"; do times[$c]+=" $(time_quillrun "$work/p$c" $no_window_flag)"; done
+  done
+  local line="" m
+  for c in "${counts[@]}"; do
+    m=$(echo "${times[$c]}" | median)
+    line+="$c: $(awk -v m="$m" 'BEGIN { printf "%.3f", m / 1000 }') s  "
+  done
+  report "folders: Quillrun ${no_window_flag:-(window)}, nothing to delete" "$line(goal: 3000 <= 0.100 s)"
+}
+
+row_editor() {
+  local shown="$build/bin/bench_window_shown"
+  [ -x "$shown" ] || { report "editor" "(no $shown)"; return; }
+  mkdir -p "$work/e/config/quillsweep" "$work/ef"
+  sqlite3 "$work/e/config/quillsweep/settings.sqlite3" \
+    "CREATE TABLE settings(application TEXT NOT NULL COLLATE NOCASE, section TEXT NOT NULL COLLATE NOCASE, key TEXT NOT NULL COLLATE NOCASE, value TEXT NOT NULL, PRIMARY KEY(application, section, key));
+     INSERT INTO settings VALUES('Quillsweep','System','','210');"
+  local i
+  { for ((i = 0; i < 1000; i++)); do code_record "$work/ef/k$i" 0 1 '1, "*.tmp"' 32 1; done; } >"$work/e/Code.lst"
+  for ((i = 0; i < 1000; i++)); do mkdir "$work/ef/k$i"; done
+  local q=() d=() r
+  for ((r = 1; r <= rounds; r++)); do
+    if ((r % 2)); then
+      q+=("$(XDG_CONFIG_HOME="$work/e/config" time_command "$shown" quillconf "$work/e")")
+      d+=("$(time_command "$shown" empty)")
+    else
+      d+=("$(time_command "$shown" empty)")
+      q+=("$(XDG_CONFIG_HOME="$work/e/config" time_command "$shown" quillconf "$work/e")")
+    fi
+  done
+  local mq md
+  mq=$(echo "${q[*]}" | median); md=$(echo "${d[*]}" | median)
+  report "editor: Quillconf shown with 1,000 folders / empty dialog" "${mq} ms / ${md} ms = $(ratio "$mq" "$md") (goal <= 1.5)"
+}
+
+echo "medians of $rounds rounds; $quillrun${no_window_flag:+ (with $no_window_flag where it applies)}; QT_QPA_PLATFORM=$QT_QPA_PLATFORM"
+for row in $rows; do "row_$row"; done
