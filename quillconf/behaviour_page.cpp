@@ -16,6 +16,7 @@
 #include "platform/text_chars.h"
 #include "quillconf/control_table.h"
 #include "quillconf/list_rows.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 
 namespace quill {
@@ -77,9 +78,10 @@ struct BarSetting {
   Control value;
 };
 constexpr BarSetting kBars[kBarCount] = {
-    {"Left", 4, 100, 5, Control::kLeftBar, Control::kLeftValue},
-    {"Top", 6, 100, 5, Control::kTopBar, Control::kTopValue},
-    {"WaitTime", 0, 120, 10, Control::kWaitBar, Control::kWaitValue},
+    {kLeftSetting.key, kLeftSetting.defaultValue, kLeftSetting.maximum, 5, Control::kLeftBar, Control::kLeftValue},
+    {kTopSetting.key, kTopSetting.defaultValue, kTopSetting.maximum, 5, Control::kTopBar, Control::kTopValue},
+    {kWaitTimeSetting.key, kWaitTimeSetting.defaultValue, kWaitTimeSetting.maximum, 10, Control::kWaitBar,
+     Control::kWaitValue},
 };
 
 // A stored value that is no integer falls back to the default; one outside the

@@ -20,16 +20,14 @@
 #include "quillrun/process_folder.h"
 #include "quillrun/run_display.h"
 #include "quillrun/run_log.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "settings/startup_guard.h"
 
 namespace quill {
 namespace {
 
-constexpr char kApp[] = "Quillsweep";
-constexpr char kSystem[] = "System";
 constexpr char kRunDone[] = "プログラムレベルは正常終了しました";
-constexpr std::int32_t kMaxWait = 120;
 
 // Anything at path, a link included (the reader then refuses it as a run would).
 bool Present(const std::string& path) {
@@ -55,9 +53,9 @@ class FolderErrorWatch : public LogSink {
   bool folderFailed_ = false;
 };
 
-double ReadPercentSetting(SettingsStore& store, const char* key, double fallback) {
-  auto value = ParsePercent(store.ReadSetting(kApp, kSystem, key, ""));
-  return value ? std::clamp(*value, 0.0, 100.0) : fallback;
+double ReadPercentSetting(SettingsStore& store, const RangeSetting& setting) {
+  auto value = ParsePercent(store.ReadSetting(kAppName, kSystemSection, setting.key, ""));
+  return value ? std::clamp(*value, 0.0, double(setting.maximum)) : setting.defaultValue;
 }
 
 }  // namespace
@@ -75,10 +73,11 @@ std::optional<double> ParsePercent(const std::string& text) {
 
 Placement ReadPlacement(SettingsStore& store) {
   Placement p;
-  p.leftPercent = ReadPercentSetting(store, "Left", 4);
-  p.topPercent = ReadPercentSetting(store, "Top", 6);
-  auto wait = ParseStoredInt(store.ReadSetting(kApp, kSystem, "WaitTime", "0"));
-  p.waitSeconds = wait ? std::clamp(*wait, 0, kMaxWait) : 0;
+  p.leftPercent = ReadPercentSetting(store, kLeftSetting);
+  p.topPercent = ReadPercentSetting(store, kTopSetting);
+  const RangeSetting& waitTime = kWaitTimeSetting;
+  auto wait = ParseStoredInt(store.ReadSetting(kAppName, kSystemSection, waitTime.key, std::to_string(waitTime.defaultValue)));
+  p.waitSeconds = wait ? std::clamp(*wait, 0, waitTime.maximum) : waitTime.defaultValue;
   return p;
 }
 

@@ -39,8 +39,8 @@ struct Placement {
   double topPercent;    // 0..100
   std::int32_t waitSeconds;  // 0..120; 0 means no countdown
 };
-// "Left" (4), "Top" (6), "WaitTime" (0) of section "System". A text that is
-// not a number gives the default; a number outside the range is clamped.
+// Left, Top and WaitTime of section "System" (settings/settings_keys.h has
+// their defaults and ranges). A text that is not a number gives the default; a number outside the range is clamped.
 // Left and Top may be fractional; WaitTime must be a whole number.
 Placement ReadPlacement(SettingsStore& store);
 

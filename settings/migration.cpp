@@ -9,6 +9,7 @@
 #include "platform/platform_helpers.h"
 #include "platform/program_file.h"
 #include "platform/text_chars.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "settings/stored_version.h"
 #include "settings/upgrade_files.h"
@@ -103,17 +104,21 @@ bool SplitSettings(AppContext& ctx) {
   ctx.store.WriteSetting("Halloquist", "System", kVersionKey, "165");
   struct Copy {
     const char* key;
-    const char* fallback;
+    int fallback;
     const char* application;
   };
   // The same predecessor key feeds both successors; only the defaults differ.
   static const Copy kCopies[] = {
-      {"Left", "4", "Quillsweep"},   {"Top", "6", "Quillsweep"},      {"Left", "24", "Halloquist"},
-      {"Top", "6", "Halloquist"},    {"WaitTime", "0", "Quillsweep"}, {"WaitTime", "0", "Halloquist"},
+      {kLeftSetting.key, kLeftSetting.defaultValue, kAppName},
+      {kTopSetting.key, kTopSetting.defaultValue, kAppName},
+      {kWaitTimeSetting.key, kWaitTimeSetting.defaultValue, kAppName},
+      {"Left", 24, "Halloquist"},
+      {"Top", 6, "Halloquist"},
+      {"WaitTime", 0, "Halloquist"},
   };
   for (const auto& copy : kCopies)
     ctx.store.WriteSetting(copy.application, "System", copy.key,
-                           ctx.store.ReadSetting("Ombrevane", "System", copy.key, copy.fallback));
+                           ctx.store.ReadSetting("Ombrevane", "System", copy.key, std::to_string(copy.fallback)));
 
   bool binLeftOut = false;
   if (auto pairs = ctx.store.ReadSection("Ombrevane", "Folders")) {
