@@ -9,7 +9,11 @@
 
 #include <QTemporaryDir>
 
+#include "engine/code_file.h"
+#include "engine/instruction_table.h"
 #include "gui/metrics.h"
+#include "gui/translation.h"
+#include "quillrun/run_driver.h"
 #include "gui/program_entry.h"
 #include "gui/qt_interaction.h"
 #include "platform/errors.h"
@@ -29,6 +33,42 @@ class MessageLog : public quill::Interaction {
   std::string PickFolder() override { return quill::NoFolderPicked(); }
   std::vector<std::string> messages;
 };
+
+// Every text the strip shows, noted after each change the run makes.
+class ShownTexts : public FMainWindow {
+ public:
+  void ShowPhase(quill::PhaseLine line, const std::string& text) override {
+    FMainWindow::ShowPhase(line, text);
+    Note();
+  }
+  void ShowFolder(const std::string& text) override {
+    FMainWindow::ShowFolder(text);
+    Note();
+  }
+  void ShowProgress(const std::string& text) override {
+    FMainWindow::ShowProgress(text);
+    Note();
+  }
+  void ShowButtons(bool visible) override {
+    FMainWindow::ShowButtons(visible);
+    Note();
+  }
+  void Note() {
+    seen << windowTitle();
+    for (auto* label : findChildren<QLabel*>()) seen << label->text();
+    for (auto* button : findChildren<QPushButton*>())
+      if (button->isVisible()) seen << button->text();
+  }
+  QStringList seen;
+};
+
+// Japanese script: the ideographic punctuation, kana and kanji, and the full-width forms.
+bool HasJapanese(const QString& text) {
+  for (QChar c : text)
+    if ((c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) || (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF))
+      return true;
+  return false;
+}
 
 }  // namespace
 
@@ -177,6 +217,34 @@ class FMainWindowTest : public QObject {
   void endProgramBecomesAnExit() {
     QCOMPARE(quill::gui::RunUntilEnd([]() -> int { throw quill::EndProgram{}; }), 0);
     QCOMPARE(quill::gui::RunUntilEnd([] { return 3; }), 3);
+  }
+
+  void aWholeRunShowsNoJapaneseTextUnderTheEnglishChoice() {
+    QTemporaryDir programDir, config, work;
+    QFile file(work.filePath(QStringLiteral("a.tmp")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    quill::FolderCode code;
+    code.path = work.path().toStdString();
+    code.opcodes = {0, quill::kGetFile, quill::kDelete};
+    code.arguments = {"", "1, \"*.tmp\"", "1"};
+    quill::AppendFolderCode(programDir.path().toStdString(), code);
+    quill::SettingsStore store(config.filePath(QStringLiteral("settings.sqlite3")).toStdString());
+    store.WriteSetting("Quillsweep", "System", quill::kVersionKey, "210");
+    store.WriteSetting("Quillsweep", "System", "WaitTime", "1");
+    MessageLog ui;
+    quill::AppContext ctx{programDir.path().toStdString(), store, ui};
+
+    const quill::gui::Translations english(quill::gui::Language::English, QStringLiteral("quillrun"));
+    QVERIFY(english.complete());
+    ShownTexts w;
+    w.Note();
+    QVERIFY(quill::RunQuillrun(ctx, w).Exit() == quill::ExitStatus::Done);
+    QVERIFY(ui.messages.empty());
+    QVERIFY(w.seen.contains(QStringLiteral("Starting in 1 s")));
+    QVERIFY(w.seen.contains(QStringLiteral("Delete -")));
+    for (const QString& text : w.seen) QVERIFY2(!HasJapanese(text), qPrintable(text));
+    QVERIFY(!QFile::exists(work.filePath(QStringLiteral("a.tmp"))));
   }
 
   void twipsFollowTheDpi_data() {

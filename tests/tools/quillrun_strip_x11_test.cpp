@@ -1,0 +1,164 @@
+// Quillrun's strip on a real X server (Xvfb), with and without a window
+// manager: painted from the first moment with the default waiting time of 0,
+// showing the text of a step that takes long, carrying the program's icon and
+// staying out of task bars.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "engine/code_file.h"
+#include "engine/instruction_table.h"
+#include "program_run.h"
+#include "support/named_row.h"
+#include "support/temp_dir.h"
+
+namespace quill::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Image {
+  int width = 0, height = 0;
+  std::string rgb;
+  std::string Pixel(int x, int y) const { return rgb.substr((std::size_t(y) * width + x) * 3, 3); }
+};
+
+// A binary PPM as ImageMagick writes it.
+Image ReadPpm(const std::string& bytes) {
+  Image image;
+  int maxValue = 0, consumed = 0;
+  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &image.width, &image.height, &maxValue, &consumed) != 3 ||
+      maxValue != 255)
+    return {};
+  image.rgb = bytes.substr(std::size_t(consumed) + 1);
+  if (image.rgb.size() < std::size_t(image.width) * image.height * 3) return {};
+  return image;
+}
+
+// Pixels in the box that differ from the background, and the rightmost column holding one.
+struct Ink {
+  int pixels = 0, rightmost = -1;
+};
+Ink InkIn(const Image& image, int left, int top, int right, int bottom, const std::string& background) {
+  Ink ink;
+  for (int y = top; y < std::min(bottom, image.height); ++y)
+    for (int x = left; x < std::min(right, image.width); ++x)
+      if (image.Pixel(x, y) != background) {
+        ++ink.pixels;
+        ink.rightmost = std::max(ink.rightmost, x);
+      }
+  return ink;
+}
+
+struct StripCase : quilltest::NamedRow {
+  bool windowManager;
+};
+
+class StripOnX : public ::testing::TestWithParam<StripCase> {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xprop", "/usr/bin/xdotool", "/usr/bin/import"})
+      if (!IsExecutable(tool)) GTEST_SKIP() << tool << " is missing: no real X server to check the strip on";
+    if (GetParam().windowManager && !IsExecutable("/usr/bin/openbox")) GTEST_SKIP() << "openbox is missing";
+    if (!IsExecutable(BinDir() + "/Quillrun") || !IsExecutable(BinDir() + "/quillrun-window.so"))
+      GTEST_SKIP() << "Quillrun or its window is not built in " << BinDir();
+
+    MakeDirs(scratch);
+    // -displayfd picks a free display and prints its number.
+    xvfb.emplace(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten",
+                                          "tcp"},
+                 Env{}, scratch);
+    for (int i = 0; i < 200 && display.empty(); ++i) {
+      std::this_thread::sleep_for(50ms);
+      for (const std::string& f : FilesBelow(scratch)) {
+        const std::string text = ReadFile(scratch + "/" + f);
+        if (f.size() > 4 && f.compare(f.size() - 4, 4, ".out") == 0 && !text.empty() && text.back() == '\n')
+          display = ":" + text.substr(0, text.size() - 1);
+      }
+    }
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    if (GetParam().windowManager) {
+      openbox.emplace(std::vector<std::string>{"/usr/bin/openbox"}, Env{{"DISPLAY", display}}, scratch);
+      std::this_thread::sleep_for(500ms);
+    }
+
+    MakeDirs(programDir);
+    CopyExecutable(BinDir() + "/Quillrun", programDir + "/Quillrun");
+    SeedStore(config);
+    WriteFile(work + "/a.dat", "a");
+    // The step before the slow one shows a long text; the slow one a short one.
+    FolderCode code;
+    code.path = work;
+    code.opcodes = {0, kGetFile, kRemoveFile, kSelectDateI, kDelete};
+    code.arguments = {"", "1, \"*.dat\"", "1, \"nothing-at-all-matches-this-rather-long-pattern-*.zzz\"", "1, 30", "1"};
+    AppendFolderCode(programDir, code);
+  }
+
+  Ran X(const std::vector<std::string>& argv) { return RunProgram(argv, {{"DISPLAY", display}}, scratch, 20); }
+
+  TempDir temp;
+  std::string scratch = temp / "scratch", programDir = temp / "program", config = temp / "config",
+              work = temp / "work";
+  std::optional<Child> xvfb, openbox;
+  std::string display;
+};
+
+TEST_P(StripOnX, PaintsTheSlowStepsTextAndCarriesItsIconOutOfTaskBars) {
+  // SelectDateI waits for SaveDate.lst while another program holds it.
+  const int store = open((programDir + "/SaveDate.lst").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(store, 0);
+  ASSERT_EQ(flock(store, LOCK_EX), 0);
+  Child run({programDir + "/Quillrun"},
+            {{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_CONFIG_HOME", config}, {"LC_ALL", "C.UTF-8"}},
+            scratch);
+
+  std::string window;
+  for (int i = 0; i < 100 && window.empty(); ++i) {
+    std::this_thread::sleep_for(100ms);
+    Ran found = X({"/usr/bin/xdotool", "search", "--name", "^Quillsweep   for Windows95$"});
+    if (found.status == 0 && !found.out.empty()) window = found.out.substr(0, found.out.find('\n'));
+  }
+  ASSERT_FALSE(window.empty()) << "the strip never appeared";
+  std::this_thread::sleep_for(1500ms);  // the run is waiting in SelectDateI by now
+
+  const Ran shot = X({"/usr/bin/import", "-window", window, "-depth", "8", "ppm:" + scratch + "/strip.ppm"});
+  ASSERT_EQ(shot.status, 0) << shot.err;
+  const Ran props = X({"/usr/bin/xprop", "-id", window, "_NET_WM_STATE", "_NET_WM_ICON"});
+  flock(store, LOCK_UN);
+  close(store);
+  const Ran ended = run.Wait(30);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_TRUE(Exists(work + "/a.dat")) << "first seen now, the file is 0 days old and stays";
+
+  const Image image = ReadPpm(ReadFile(scratch + "/strip.ppm"));
+  ASSERT_GT(image.width, 400);
+  ASSERT_GT(image.height, 40);
+  // A strip never painted is black; the blank strip is the colour of its corner.
+  const std::string background = image.Pixel(image.width - 8, image.height - 8);
+  const int right = image.width - 6;  // short of the edge, where a frame may be drawn
+  EXPECT_NE(background, std::string(3, '\0')) << "the strip is not painted";
+  // The upper line: the phase word and the folder; the lower: the phase word and the step.
+  const Ink phase = InkIn(image, 4, 4, 84, 28, background);
+  const Ink folder = InkIn(image, 88, 4, right, 28, background);
+  const Ink step = InkIn(image, 88, 30, right, 54, background);
+  EXPECT_GT(phase.pixels, 40) << "no phase word";
+  EXPECT_GT(folder.pixels, 40) << "no folder";
+  EXPECT_GT(step.pixels, 40) << "no text for the running step";
+  // "SelectDateI 1, 30" is short; the long pattern of the step before it would run to the edge.
+  EXPECT_LT(step.rightmost, 88 + 200) << "the strip shows the text of the step before the slow one";
+
+  EXPECT_NE(props.out.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << props.out;
+  EXPECT_NE(props.out.find("_NET_WM_ICON(CARDINAL) = "), std::string::npos) << props.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, StripOnX,
+                         ::testing::Values(StripCase{{"BareXServer"}, false}, StripCase{{"Openbox"}, true}),
+                         quilltest::RowName());
+
+}  // namespace
+}  // namespace quill::testing
