@@ -6,6 +6,7 @@
 #include "engine/instruction_table.h"
 #include "interp_fixture.h"
 #include "platform/errors.h"
+#include "support/fault_injection.h"
 #include "support/named_row.h"
 
 namespace quill::testing {
@@ -86,6 +87,7 @@ struct TreeCase : quilltest::NamedRow {
   bool subfolderFiles;
   bool deleteSubfolders;
   Entries expected;  // relative to the folder
+  int reads;         // directory reads: one per folder, shared by the walk and every GetFile
 };
 
 // The folder holds f.tmp and the subfolders A (with A/B) and C, each with one .tmp file.
@@ -102,21 +104,27 @@ class Tree : public InterpreterFixture, public ::testing::WithParamInterface<Tre
 
 TEST_P(Tree, ResultFollowsTheSubfolderOptions) {
   const auto& c = GetParam();
-  const FolderCode record = Program({{kGetFile, "1, \"*.tmp\""}, {kDelete, "1"}}, c.subfolderFiles, c.deleteSubfolders);
+  const FolderCode record = Program({{kGetFile, "1, \"*.tmp\""}, {kGetFile, "2, \"*.txt\""}, {kDelete, "1"}},
+                                    c.subfolderFiles, c.deleteSubfolders);
   Fill(result, {"stale"});
-  RunProgram(record, lists, result, folder.path(), nullptr, env);
+  FaultInjectingFileSystem counting;
+  {
+    ScopedFileSystem scoped(counting);
+    RunProgram(record, lists, result, folder.path(), nullptr, env);
+  }
   Entries expected;
   for (const auto& e : c.expected) expected.push_back(folder / e);
   EXPECT_EQ(EntriesOf(result), expected);
+  EXPECT_EQ(counting.Count(FsCall::FdOpenDir), c.reads);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, Tree,
     ::testing::Values(
-        TreeCase{"FolderOnly", false, false, {"f.tmp"}},
-        TreeCase{"SubfolderFiles", true, false, {"f.tmp", "A/B/b.tmp", "A/a.tmp", "C/c.tmp"}},
-        TreeCase{"DeleteSubfolders", false, true, {"f.tmp", "A/B", "A", "C"}},
-        TreeCase{"Both", true, true, {"f.tmp", "A/B/b.tmp", "A/B", "A/a.tmp", "A", "C/c.tmp", "C"}}),
+        TreeCase{"FolderOnly", false, false, {"f.tmp"}, 1},
+        TreeCase{"SubfolderFiles", true, false, {"f.tmp", "A/B/b.tmp", "A/a.tmp", "C/c.tmp"}, 4},
+        TreeCase{"DeleteSubfolders", false, true, {"f.tmp", "A/B", "A", "C"}, 4},
+        TreeCase{"Both", true, true, {"f.tmp", "A/B/b.tmp", "A/B", "A/a.tmp", "A", "C/c.tmp", "C"}, 4}),
     quilltest::RowName());
 
 TEST_F(InterpreterFixture, EveryFolderStartsWithEmptyWorkingLists) {
