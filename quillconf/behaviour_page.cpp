@@ -2,6 +2,7 @@
 // waiting time and the user's protected names with their reasons.
 #include "quillconf/behaviour_page.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -63,6 +64,9 @@ constexpr ControlRow kRows[] = {
      "　設定したものの他に左のリストのものがQuillsweepにより、制限されます。フォルダのシステム削除禁止を解除しないと、"
      "これらのものは削除はできません。",
      1800, 3600, 4335, 540},
+    // Beside the layout, in the free space right of "削除": the deleter's two switches.
+    {Control::kUseTrash, "chkUseTrash", K::CheckBox, "削除せずにごみ箱に移動する", 4920, 2340, 2895, 180},
+    {Control::kNotify, "chkNotify", K::CheckBox, "処理後に通知を表示する", 4920, 2640, 2895, 180},
     {Control::kWrite, "comSetup", K::Button, "更新", 6480, 3240, 1335, 975},
 };
 
@@ -83,6 +87,13 @@ constexpr BarSetting kBars[kBarCount] = {
     {kWaitTimeSetting.key, kWaitTimeSetting.defaultValue, kWaitTimeSetting.maximum, 10, Control::kWaitBar,
      Control::kWaitValue},
 };
+
+// The switches of section "System", "1" for on; in the order of switches_.
+struct SwitchSetting {
+  const char* key;
+  Control box;
+};
+constexpr SwitchSetting kSwitches[] = {{"UseTrash", Control::kUseTrash}, {"Notify", Control::kNotify}};
 
 // A stored value that is no integer falls back to the default; one outside the
 // bar's range is brought to its nearer end.
@@ -110,6 +121,7 @@ BehaviourPage::BehaviourPage(AppContext& ctx, QWidget* parent) : QWidget(parent)
   teExample_ = Built<QLineEdit>(controls_, kReasonBox);
   lstSysNon_ = Built<QListWidget>(controls_, kBuiltInList);
   comSetup_ = Built<QPushButton>(controls_, kWrite);
+  for (std::size_t i = 0; i < switches_.size(); ++i) switches_[i] = Built<QCheckBox>(controls_, kSwitches[i].box);
   Connect();
 }
 
@@ -127,6 +139,7 @@ void BehaviourPage::Connect() {
   connect(comDelNon_, &QPushButton::clicked, this, &BehaviourPage::RemoveProtectedName);
   connect(teExample_, &QLineEdit::textChanged, this, &BehaviourPage::StoreReason);
   connect(comSetup_, &QPushButton::clicked, this, &BehaviourPage::WriteBehaviour);
+  for (QCheckBox* box : switches_) connect(box, &QCheckBox::toggled, this, [this] { comSetup_->setEnabled(true); });
 }
 
 std::vector<QWidget*> BehaviourPage::TabChain() const { return quill::TabChain(controls_); }
@@ -151,6 +164,8 @@ void BehaviourPage::Load() {
   }
   lstSysNon_->clear();
   for (const std::string& pattern : BuildProtectedList({}, false, true)) InsertSorted(lstSysNon_, pattern);
+  for (std::size_t i = 0; i < switches_.size(); ++i)
+    switches_[i]->setChecked(ctx_.store.ReadSetting(kApp, "System", kSwitches[i].key, "0") == "1");
   // Setting the bars marked the page as changed; at start-up nothing is.
   comSetup_->setEnabled(false);
 }
@@ -235,6 +250,12 @@ void BehaviourPage::WriteBehaviour() {
   try {
     for (int i = 0; i < kBarCount; ++i) {
       ctx_.store.WriteSetting(kApp, "System", kBars[i].key, std::to_string(scPersent_[i]->value()));
+    }
+    // A switch never turned on leaves the store without its key, as it was.
+    for (std::size_t i = 0; i < switches_.size(); ++i) {
+      const bool on = switches_[i]->isChecked();
+      if (on || ctx_.store.ReadSetting(kApp, "System", kSwitches[i].key, "0") != "0")
+        ctx_.store.WriteSetting(kApp, "System", kSwitches[i].key, on ? "1" : "0");
     }
     // Writing first makes the section exist, whatever it held, before it goes.
     ctx_.store.WriteSetting(kApp, "NonFilenames", "Temporary", "Temporary");

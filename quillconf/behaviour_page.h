@@ -9,6 +9,7 @@
 
 #include "settings/app_context.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -31,7 +32,7 @@ class BehaviourPage : public QWidget {
     kTopCaption, kTopValue, kTopUnit, kTopBar,
     kWaitHeading, kWaitCaption, kWaitValue, kWaitUnit, kWaitBar,
     kNamesHeading, kNameList, kAddName, kRemoveName, kReasonCaption, kReasonBox,
-    kBuiltInList, kBuiltInNote, kWrite,
+    kBuiltInList, kBuiltInNote, kUseTrash, kNotify, kWrite,
     kControlCount
   };
 
@@ -71,6 +72,8 @@ class BehaviourPage : public QWidget {
   QLineEdit* teExample_ = nullptr;
   QListWidget* lstSysNon_ = nullptr;
   QPushButton* comSetup_ = nullptr;
+  // The two switches of "System" beside the layout: "UseTrash", "Notify".
+  std::array<QCheckBox*, 2> switches_{};
 };
 
 }  // namespace quill

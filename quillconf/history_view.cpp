@@ -79,7 +79,7 @@ QTableWidget* MakeTable(QWidget* parent, const QStringList& headers, const char*
 }
 
 QStringList TallyHeaders() {
-  return {gui::Tr("実行"), gui::Tr("検査"), gui::Tr("削除"), gui::Tr("ごみ箱"),
+  return {gui::Tr("実行"), gui::Tr("検査"), gui::Tr("削除数"), gui::Tr("ごみ箱"),
           gui::Tr("解放"), gui::Tr("保護"), gui::Tr("エラー")};
 }
 

@@ -212,5 +212,93 @@
         <source>設定を保存できませんでした。</source>
         <translation>The settings could not be saved.</translation>
     </message>
+    <message>
+        <source>削除せずにごみ箱に移動する</source>
+        <translation>Move to the trash instead of deleting</translation>
+    </message>
+    <message>
+        <source>処理後に通知を表示する</source>
+        <translation>Show a notification after a run</translation>
+    </message>
+    <message>
+        <source>Quillsweep の履歴</source>
+        <translation>Quillsweep history</translation>
+    </message>
+    <message>
+        <source>過去30日間に解放したバイト数（日をクリックするとその日の記録を表示します）</source>
+        <translation>Bytes freed over the last 30 days (click a day to show its log)</translation>
+    </message>
+    <message>
+        <source>日ごとの解放バイト数</source>
+        <translation>Bytes freed per day</translation>
+    </message>
+    <message>
+        <source>日付</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Runs</translation>
+    </message>
+    <message>
+        <source>検査</source>
+        <translation>Examined</translation>
+    </message>
+    <message>
+        <source>削除数</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>ごみ箱</source>
+        <translation>Trashed</translation>
+    </message>
+    <message>
+        <source>解放</source>
+        <translation>Freed</translation>
+    </message>
+    <message>
+        <source>保護</source>
+        <translation>Protected</translation>
+    </message>
+    <message>
+        <source>エラー</source>
+        <translation>Errors</translation>
+    </message>
+    <message>
+        <source>状態</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>フォルダ</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>日ごとの集計</source>
+        <translation>Summary by day</translation>
+    </message>
+    <message>
+        <source>フォルダごとの集計</source>
+        <translation>Summary by folder</translation>
+    </message>
+    <message>
+        <source>その日の記録</source>
+        <translation>Log of the day</translation>
+    </message>
+    <message>
+        <source>破損: 壊れた位置まで集計</source>
+        <translation>Damaged: counted up to the damage</translation>
+    </message>
+    <message>
+        <source>この30日間の記録はありません。</source>
+        <translation>No logs in the last 30 days.</translation>
+    </message>
+    <message>
+        <source>集計できないファイル: </source>
+        <translation>Not counted: </translation>
+    </message>
+    <message>
+        <source>この日の記録はありません。</source>
+        <translation>No log for this day.</translation>
+    </message>
 </context>
 </TS>

@@ -150,7 +150,8 @@ class WindowTest : public QObject {
         "lstFolder",  "comAdd",       "comDel",       "comCopy",      "comPeast",     "lstCode",
         "lstFiles",   "comAddCode",   "comRetake",    "comRemove",    "comSave",      "comCancel",
         "comView",    "comCount",     "scPersent(0)", "scPersent(1)", "scPersent(2)", "lstNonFile",
-        "comAddNon",  "comDelNon",    "teExample",    "lstSysNon",    "comSetup"};
+        "comAddNon",  "comDelNon",    "teExample",    "lstSysNon",    "chkUseTrash",
+        "chkNotify",  "comSetup"};
     QStringList chain;
     QWidget* start = e.window().findChild<QWidget*>("opType(0)");
     QWidget* w = start;
@@ -189,7 +190,8 @@ class WindowTest : public QObject {
                           "comCount"}));
     e.ClickPage(1);
     QCOMPARE(chainFrom("opType(1)"), (QStringList{"opType(1)", "scPersent(0)", "scPersent(1)", "scPersent(2)",
-                                                  "lstNonFile", "comAddNon", "teExample", "lstSysNon"}));
+                                                  "lstNonFile", "comAddNon", "teExample", "lstSysNon",
+                                                  "chkUseTrash", "chkNotify"}));
     // The arrow keys move a bar reached by Tab, page keys by its page step.
     auto* wait = e.window().findChild<QScrollBar*>("scPersent(2)");
     auto* waitValue = e.window().findChild<QLabel*>("lbValue(2)");
@@ -237,7 +239,7 @@ class WindowTest : public QObject {
       QVERIFY(indicator.height() >= gui::TwipsToPixels(180) - 2);  // still a box a mouse can hit
       ++checked;
     }
-    QCOMPARE(checked, 6);
+    QCOMPARE(checked, 8);  // four options, two page buttons, the deleter's two switches
   }
 
   void pageSwitch() {
