@@ -120,13 +120,32 @@ bool SameFolder(const std::string& a, const std::string& b) {
   return WithTrailingSlash(a) == WithTrailingSlash(b);
 }
 
+namespace {
+std::vector<std::string> PathsOf(const CodeFileSnapshot& snapshot) {
+  std::vector<std::string> paths;
+  paths.reserve(snapshot.folders.size());
+  for (const auto& [position, record] : snapshot.folders) paths.push_back(record.path);
+  return paths;
+}
+}  // namespace
+
 std::vector<std::string> ReadFolderList(const std::string& programDirectory) {
   const auto snapshot = CurrentSnapshot(programDirectory);
   if (snapshot->damage) std::rethrow_exception(snapshot->damage);
-  std::vector<std::string> paths;
-  paths.reserve(snapshot->folders.size());
-  for (const auto& [position, record] : snapshot->folders) paths.push_back(record.path);
-  return paths;
+  return PathsOf(*snapshot);
+}
+
+ReadableFolders ReadFolderListUpToDamage(const std::string& programDirectory) {
+  const auto snapshot = CurrentSnapshot(programDirectory);
+  ReadableFolders readable{PathsOf(*snapshot), {}};
+  if (snapshot->damage) {
+    try {
+      std::rethrow_exception(snapshot->damage);
+    } catch (const QuillError& e) {
+      readable.damage = e.what();
+    }
+  }
+  return readable;
 }
 
 namespace {

@@ -154,7 +154,7 @@ void FolderPage::RestoreRows() {
 }
 
 void FolderPage::SaveFolder() {
-  if (!HasSelectedFolder()) return;
+  if (!HasSelectedFolder() || !CodeFileWritable()) return;
   std::vector<std::string> rows = CodeRows();
   std::optional<std::vector<std::string>> lines;
   if (!rows.empty()) lines = std::move(rows);

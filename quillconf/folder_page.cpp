@@ -66,6 +66,14 @@ const char* const kOptionWarnings[kFolderOptionCount] = {
     "必要のない場合は外さないでください。",
 };
 
+// A Code.lst that breaks off part of the way through.
+constexpr char kDamagedShown[] =
+    "Code.lst は途中から壊れています。壊れた箇所より前のフォルダだけを表示します。"
+    "修復するまで、フォルダの追加・削除・保存はできません。";
+constexpr char kDamagedRefused[] =
+    "Code.lst が壊れているため、変更できません。必要なプログラムをｺﾋﾟｰしてから Code.lst を別の場所に移すか、"
+    "バックアップから戻して、もう一度起動してください。";
+
 }  // namespace
 
 FolderPage::FolderPage(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
@@ -117,16 +125,21 @@ void FolderPage::Connect() {
 std::vector<QWidget*> FolderPage::TabChain() const { return quill::TabChain(controls_); }
 
 void FolderPage::Fill() {
-  std::vector<std::string> folders;
+  ReadableFolders folders;
   try {
-    folders = ReadFolderList(ctx_.programDirectory);
+    folders = ReadFolderListUpToDamage(ctx_.programDirectory);
   } catch (const QuillError& e) {
-    // A damaged code file still opens the editor; the user sees why no folder is listed.
+    // A code file that cannot be read at all still opens the editor; the user sees why nothing is listed.
     ctx_.ui.ShowMessage(std::string("Code.lst を読めませんでした。\r\n\r\n") + e.what());
+  }
+  if (!folders.damage.empty()) {
+    // The records before the damage are shown; nothing is written until it is repaired,
+    // or a new record would land behind the damage, where no reader reaches it.
+    ctx_.ui.ShowMessage(std::string(kDamagedShown) + "\r\n\r\n" + folders.damage);
   }
   {
     QSignalBlocker quiet(lstFolder_);
-    for (const std::string& folder : folders) InsertSorted(lstFolder_, folder);
+    for (const std::string& folder : folders.paths) InsertFolderRow(folder);
   }
   lstFolder_->setEnabled(true);
   if (lstFolder_->count() > 0) {
@@ -134,6 +147,23 @@ void FolderPage::Fill() {
   } else {
     SetFolderControlsEnabled(false);
   }
+}
+
+bool FolderPage::CodeFileWritable() {
+  std::string damage;
+  try {
+    damage = ReadFolderListUpToDamage(ctx_.programDirectory).damage;
+  } catch (const QuillError&) {
+    return true;  // the write itself then fails and says why
+  }
+  if (damage.empty()) return true;
+  ctx_.ui.ShowMessage(std::string(kDamagedRefused) + "\r\n\r\n" + damage);
+  return false;
+}
+
+// The root is stored as the empty path and shown as "/".
+int FolderPage::InsertFolderRow(const std::string& folder) {
+  return InsertSorted(lstFolder_, folder, folder.empty() ? QStringLiteral("/") : QString());
 }
 
 bool FolderPage::Ticked(FolderOption option) const { return Box(option)->isChecked(); }
@@ -226,7 +256,8 @@ void FolderPage::AddFolder() {
     return;
   }
   for (int row = 0; row < lstFolder_->count(); ++row) {
-    if (RowBytes(lstFolder_, row) == chosen) {
+    // Exact, letter case included; "/" is the root that Code.lst stores as the empty path.
+    if (SameFolder(RowBytes(lstFolder_, row), chosen)) {
       if (row == lstFolder_->currentRow()) {
         ShowSelectedFolder();
       } else {
@@ -235,6 +266,7 @@ void FolderPage::AddFolder() {
       return;
     }
   }
+  if (!CodeFileWritable()) return;
   FolderCode record;
   record.path = chosen;
   record.updated = NowOleDate();
@@ -245,13 +277,13 @@ void FolderPage::AddFolder() {
     return;
   }
   lstFolder_->setEnabled(true);
-  int row = InsertSorted(lstFolder_, chosen);
+  int row = InsertFolderRow(chosen);
   lstFolder_->setCurrentRow(row);
   comDel_->setEnabled(true);
 }
 
 void FolderPage::RemoveFolder() {
-  if (!HasSelectedFolder()) return;
+  if (!HasSelectedFolder() || !CodeFileWritable()) return;
   try {
     RemoveFolderCode(ctx_.programDirectory, SelectedFolder());
   } catch (const std::exception& e) {

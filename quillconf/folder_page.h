@@ -62,6 +62,9 @@ class FolderPage : public QWidget {
   void RemoveFolder();
   void OnOptionChanged(FolderOption option);
   void SetFolderControlsEnabled(bool enabled);
+  // False, with the reason shown, while Code.lst is damaged.
+  bool CodeFileWritable();
+  int InsertFolderRow(const std::string& folder);
   std::string SelectedFolder() const;
   bool HasSelectedFolder() const;
   QCheckBox* Box(FolderOption option) const { return chkOption_[static_cast<std::size_t>(option)]; }

@@ -24,13 +24,13 @@ std::string RowBytes(const QListWidgetItem* item) {
 
 std::string RowBytes(const QListWidget* list, int row) { return RowBytes(list->item(row)); }
 
-QListWidgetItem* MakeRow(const std::string& bytes) {
-  auto* item = new QListWidgetItem(ShownText(bytes));
+QListWidgetItem* MakeRow(const std::string& bytes, const QString& shown) {
+  auto* item = new QListWidgetItem(shown.isEmpty() ? ShownText(bytes) : shown);
   item->setData(Qt::UserRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
   return item;
 }
 
-int InsertSorted(QListWidget* list, const std::string& bytes) {
+int InsertSorted(QListWidget* list, const std::string& bytes, const QString& shown) {
   // Binary search for the first row that sorts after the new one.
   int low = 0;
   int high = list->count();
@@ -42,7 +42,7 @@ int InsertSorted(QListWidget* list, const std::string& bytes) {
       low = mid + 1;
     }
   }
-  list->insertItem(low, MakeRow(bytes));
+  list->insertItem(low, MakeRow(bytes, shown));
   return low;
 }
 

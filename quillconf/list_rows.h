@@ -17,11 +17,12 @@ std::string FromWidgetText(const QString& text);
 // The bytes a row was made from.
 std::string RowBytes(const QListWidgetItem* item);
 std::string RowBytes(const QListWidget* list, int row);
-QListWidgetItem* MakeRow(const std::string& bytes);
+// shown: the row's text when it is not the bytes' own reading.
+QListWidgetItem* MakeRow(const std::string& bytes, const QString& shown = QString());
 
 // Inserts at the place that keeps the list in the order of a sorted working
 // list (after equal rows), the order in which the run walks its folders;
 // returns the index.
-int InsertSorted(QListWidget* list, const std::string& bytes);
+int InsertSorted(QListWidget* list, const std::string& bytes, const QString& shown = QString());
 
 }  // namespace quill

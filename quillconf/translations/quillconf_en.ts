@@ -101,6 +101,14 @@
         <translation>The code file could not be updated.</translation>
     </message>
     <message>
+        <source>Code.lst は途中から壊れています。壊れた箇所より前のフォルダだけを表示します。修復するまで、フォルダの追加・削除・保存はできません。</source>
+        <translation>Code.lst is damaged part of the way through. Only the folders before the damage are shown. Folders cannot be added, removed or saved until it is repaired.</translation>
+    </message>
+    <message>
+        <source>Code.lst が壊れているため、変更できません。必要なプログラムをｺﾋﾟｰしてから Code.lst を別の場所に移すか、バックアップから戻して、もう一度起動してください。</source>
+        <translation>Code.lst is damaged, so it cannot be changed. Copy the programs you need, then move Code.lst elsewhere or restore it from a backup, and start the editor again.</translation>
+    </message>
+    <message>
         <source>Code.lst を読めませんでした。</source>
         <translation>Code.lst could not be read.</translation>
     </message>

@@ -314,6 +314,26 @@ class CodeEditingTest : public QObject {
     QCOMPARE(static_cast<int>(e.Rows("lstCode").size()), static_cast<int>(rows.size()));
   }
 
+  // Two folders that differ only in letter case: saving one keeps the other's record.
+  void saveKeepsTheFolderInOtherLetterCase() {
+    Editor e;
+    TempDir folders;
+    MakeDirs(folders / "Work");
+    MakeDirs(folders / "work");
+    const std::string upper = Entry(kKindFolder, Folder(folders / "Work", {{kDelete, "1"}}));
+    e.WriteCodeFile(upper + Entry(kKindFolder, Folder(folders / "work", {{kDelete, "2"}})));
+    QVERIFY(e.Open());
+    e.List("lstFolder")->setCurrentRow(1);
+    QCOMPARE(e.List("lstFolder")->currentItem()->text(), QString::fromStdString(folders / "work"));
+    QCOMPARE(Joined(e.Rows("lstCode")), QString("Delete 2"));
+    e.ui().Type("Delete 3");
+    e.Click("comAddCode");
+    e.Click("comSave");
+    FolderCode saved = Folder(folders / "work", {{kDelete, "2"}, {kDelete, "3"}});
+    saved.updated = NowDate();
+    QCOMPARE(e.CodeFile(), upper + Entry(kKindFolder, saved));
+  }
+
   void saveFailureKeepsCodeFile() {
     Loaded l({"a"});
     const std::string before = l.e.CodeFile();

@@ -317,6 +317,64 @@ class FolderPageTest : public QObject {
     if (action == "show") QCOMPARE(Joined(e.Rows("lstCode")), QString("Delete 1"));
   }
 
+  // The root, which Code.lst stores as the empty path, shows as "/" and is one
+  // folder with the "/" that the picker returns.
+  void rootFolderIsOneRow() {
+    Editor e;
+    const std::string code = Entry(kKindFolder, Folder("", {{kDelete, "1"}}));
+    e.WriteCodeFile(code);
+    QVERIFY(e.Open());
+    QCOMPARE(Joined(e.Rows("lstFolder")), QString("/"));
+    QCOMPARE(Joined(e.Rows("lstCode")), QString("Delete 1"));
+    e.ui().Pick("/");
+    e.Click("comAdd");
+    QCOMPARE(e.List("lstFolder")->count(), 1);
+    QCOMPARE(e.CodeFile(), code);
+  }
+
+  // A Code.lst that breaks off: the folders before the damage are shown and
+  // can be read and copied, but nothing is written behind the damage until
+  // the file is repaired.
+  void damagedCodeFileRefusesChanges() {
+    Editor e;
+    TempDir folders;
+    MakeDirs(folders / "a");
+    MakeDirs(folders / "new");
+    const std::string intact = Entry(kKindFolder, Folder(folders / "a", {{kDelete, "1"}}));
+    std::string damaged = intact + Entry(kKindFolder, Folder(folders / "b"));
+    damaged.resize(damaged.size() - 3);
+    e.WriteCodeFile(damaged);
+    QVERIFY(e.Open());
+    QCOMPARE(Joined(e.Rows("lstFolder")), Joined({folders / "a"}));
+    QCOMPARE(Joined(e.Rows("lstCode")), QString("Delete 1"));
+    QVERIFY(QString::fromStdString(e.ui().texts().at(0)).startsWith(QString::fromUtf8("Code.lst は途中から壊れています。")));
+
+    const char* const refused = "Code.lst が壊れているため、変更できません。";
+    e.ui().Clear();
+    e.ui().Pick(folders / "new");
+    e.Click("comAdd");
+    e.ui().AnswerYes();
+    e.Option(0)->click();
+    e.Click("comSave");
+    e.Click("comDel");
+    // Adding, saving and removing are each refused with the reason.
+    std::vector<std::string> messages;
+    for (const auto& [kind, text] : e.ui().shown()) {
+      if (kind == ScriptedInteraction::Shown::Message) messages.push_back(text);
+    }
+    QCOMPARE(messages.size(), std::size_t(3));
+    for (const std::string& message : messages) QVERIFY(message.starts_with(refused));
+    QCOMPARE(e.CodeFile(), damaged);
+    QCOMPARE(e.List("lstFolder")->count(), 1);
+
+    // Repaired while the editor is open: changes go through again.
+    e.WriteCodeFile(intact);
+    e.ui().Pick(folders / "new");
+    e.Click("comAdd");
+    QCOMPARE(e.List("lstFolder")->count(), 2);
+    QVERIFY(e.CodeFile().starts_with(intact) && e.CodeFile().size() > intact.size());
+  }
+
   void removeFolder() {
     Editor e;
     TempDir folders;
