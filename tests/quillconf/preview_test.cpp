@@ -10,6 +10,7 @@
 #include "editor_fixture.h"
 #include "engine/code_file.h"
 #include "support/fault_injection.h"
+#include "support/swap_after_listing.h"
 
 using namespace quill;
 using namespace quill::testing;
@@ -133,6 +134,27 @@ class PreviewTest : public QObject {
     Previewing p(root / "gone", kEverything);
     QCOMPARE(p.Run(), QString());
     QCOMPARE(p.e.ui().texts(), std::vector<std::string>{kNothing});
+  }
+
+  // The folder is resolved once: swapped for a link once its listing has been
+  // read, the preview still lists the folder it opened, subfolders included.
+  void folderSwappedForALinkAfterItsListing() {
+    TempDir root;
+    TempDir other;
+    const std::string folder = root / "f";
+    Touch(folder + "/a.tmp");
+    Touch(folder + "/sub/b.tmp");
+    Touch(other / "z.tmp");
+    Touch(other / "sub/y.tmp");
+    Previewing p(folder, kEverything, 1);
+    SwapForLinkAfterListing swapper(folder, other.path());
+    QString rows;
+    {
+      ScopedFileSystem scoped(swapper);
+      rows = p.Run();
+    }
+    QVERIFY(swapper.swapped());
+    QCOMPARE(rows, QString("/a.tmp | /sub/b.tmp"));
   }
 
   void errorKeepsRowsAndTheEditor() {

@@ -12,6 +12,7 @@
 #include "support/bind_mount.h"
 #include "support/fault_injection.h"
 #include "support/named_row.h"
+#include "support/swap_after_listing.h"
 
 namespace quill::testing {
 namespace {
@@ -167,28 +168,6 @@ TEST_F(FolderStageTest, NeverDeletesThroughALinkNorOutsideTheFolder) {
   EXPECT_TRUE(Exists(f + "/sublink"));
 }
 
-// Puts a link to another folder in the place of the configured folder as soon
-// as a listing has been read to its end: what the run deletes afterwards must
-// still be reached from the folder it listed.
-class SwapFolderAfterListing : public FileSystem {
- public:
-  SwapFolderAfterListing(std::string folder, std::string victim)
-      : folder_(std::move(folder)), victim_(std::move(victim)) {}
-  struct dirent* ReadDir(DIR* dir) override {
-    struct dirent* entry = FileSystem::ReadDir(dir);
-    if (entry == nullptr && !swapped_) {
-      swapped_ = true;
-      std::filesystem::rename(folder_, folder_ + ".moved");
-      std::filesystem::create_directory_symlink(victim_, folder_);
-    }
-    return entry;
-  }
-
- private:
-  std::string folder_, victim_;
-  bool swapped_ = false;
-};
-
 TEST_F(FolderStageTest, TheFolderSwappedForALinkAfterItsListingIsNeverFollowed) {
   const std::string f = Work("f");
   for (const char* name : {"/a.tmp", "/b.tmp"}) {
@@ -197,7 +176,7 @@ TEST_F(FolderStageTest, TheFolderSwappedForALinkAfterItsListingIsNeverFollowed) 
   }
   Configure(Program(f, TmpFiles()));
 
-  SwapFolderAfterListing swapper(f, Work("victim"));
+  SwapForLinkAfterListing swapper(f, Work("victim"));
   std::vector<LogEntry> entries;
   {
     ScopedFileSystem scoped(swapper);
