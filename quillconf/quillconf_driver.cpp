@@ -3,6 +3,7 @@
 // directory and settings store of its own.
 //   quillconf_driver preview FOLDER          prints "rows=<n> ms=<t>"
 //   quillconf_driver shots FOLDER OUTDIR     writes folder-page.png, behaviour-page.png
+//                                            (folder-page-en.png, ... under QUILLSWEEP_LANG=en)
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include "engine/instruction_table.h"
 #include "platform/clock.h"
 #include "platform/interaction.h"
+#include "gui/translation.h"
 #include "quillconf/folder_page.h"
 #include "quillconf/setup_window.h"
 #include "settings/settings_store.h"
@@ -52,6 +54,10 @@ int Usage() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The window's language as the program chooses it (QUILLSWEEP_LANG=en for English).
+  const quill::gui::Language language = quill::gui::ChooseLanguageFromEnvironment();
+  const quill::gui::Translations translations(language, QStringLiteral("quillconf"));
+  const bool english = language == quill::gui::Language::English;
   if (argc < 3) return Usage();
   const std::string mode = argv[1];
   const std::string folder = argv[2];
@@ -61,13 +67,14 @@ int main(int argc, char** argv) {
   if (!scratch.isValid()) return 1;
   const std::string programDirectory = scratch.path().toStdString();
   quill::SettingsStore store(programDirectory + "/settings.sqlite3");
-  store.WriteSetting("Quillsweep", "NonFilenames", "*.bak", "バックアップは残す");
-  store.WriteSetting("Quillsweep", "NonFilenames", "*.doc", "文書");
+  // Sample data in the user's language: it is data, not the window's text.
+  store.WriteSetting("Quillsweep", "NonFilenames", "*.bak", english ? "Backups stay" : "バックアップは残す");
+  store.WriteSetting("Quillsweep", "NonFilenames", "*.doc", english ? "Documents" : "文書");
   quill::FolderCode record;
   record.path = folder;
   record.updated = quill::NowOleDate();
   record.opcodes = {0, 128, quill::kGetFile, quill::kDelete};
-  record.arguments = {"", "一時ファイルを全て消す", "1, \"*.*\"", "1"};
+  record.arguments = {"", english ? "Delete temporary files" : "一時ファイルを全て消す", "1, \"*.*\"", "1"};
   quill::AppendFolderCode(programDirectory, record);
 
   DriverInteraction ui;
@@ -87,11 +94,12 @@ int main(int argc, char** argv) {
   QDir().mkpath(out);
   window.show();
   QApplication::processEvents();
-  bool ok = window.grab().save(out + QStringLiteral("/folder-page.png"));
+  const QString suffix = english ? QStringLiteral("-en.png") : QStringLiteral(".png");
+  bool ok = window.grab().save(out + QStringLiteral("/folder-page") + suffix);
   window.ShowPage(quill::SetupPage::Behaviour);
   auto* names = window.findChild<QListWidget*>(QStringLiteral("lstNonFile"));
   if (names->count() > 0) names->setCurrentRow(0);
   QApplication::processEvents();
-  ok = window.grab().save(out + QStringLiteral("/behaviour-page.png")) && ok;
+  ok = window.grab().save(out + QStringLiteral("/behaviour-page") + suffix) && ok;
   return ok ? 0 : 1;
 }

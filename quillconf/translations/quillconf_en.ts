@@ -186,7 +186,7 @@
     </message>
     <message>
         <source>秒</source>
-        <translation>sec</translation>
+        <translation> sec</translation>
     </message>
     <message>
         <source>処理警戒ファイル名</source>
@@ -222,7 +222,7 @@
     </message>
     <message>
         <source>削除せずにごみ箱に移動する</source>
-        <translation>Move to the trash instead of deleting</translation>
+        <translation>Move to the trash instead</translation>
     </message>
     <message>
         <source>処理後に通知を表示する</source>
