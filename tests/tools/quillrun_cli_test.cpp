@@ -166,6 +166,18 @@ TEST_F(QuillrunCli, NowSkipsTheCountdownAndNoWindowNeedsNone) {
   }
 }
 
+TEST_F(QuillrunCli, QuillconfWithoutADisplaySaysSoInOneLine) {
+  if (!IsExecutable(BinDir() + "/Quillconf")) GTEST_SKIP() << "Quillconf is not built in " << BinDir();
+  CopyExecutable(BinDir() + "/Quillconf", programDir + "/Quillconf");
+  const auto before = State();
+  Env env = kNoDisplay;
+  env["XDG_CONFIG_HOME"] = config;
+  const Ran ran = RunProgram({programDir + "/Quillconf"}, env, scratch, 30);
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "Quillconf: no graphical display (DISPLAY is not set); it needs a desktop session\n");
+  EXPECT_EQ(State(), before);
+}
+
 TEST_F(QuillrunCli, AFolderThatEndsInErrorGivesExitStatusOne) {
   AppendFolderCode(programDir, Folder(temp / "missing", {}));
   const Ran ran = Quillrun({"--no-window"});
