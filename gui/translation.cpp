@@ -23,6 +23,11 @@ const char* const kPatterns[] = {
     QT_TRANSLATE_NOOP("Quillsweep", "Ver %1 --> %2"),
     QT_TRANSLATE_NOOP("Quillsweep", "コンパイルは完了しました。いままで Version %1 のご利用ありがとうございました。m(_ _)m"),
     QT_TRANSLATE_NOOP("Quillsweep", "文字列が長すぎます（%1 バイト、上限 65535 バイト）。"),
+    QT_TRANSLATE_NOOP("Quillsweep", "「%1」は通常のファイルではないため開けません。"
+                                    "リンク、フォルダ、パイプなどを取り除いてから、もう一度実行してください。"),
+    QT_TRANSLATE_NOOP("Quillsweep", "「%1」が壊れているため、Ver2.10 の形式に変換できません。"
+                                    "このファイルを別の場所へ移すか名前を変えてから、もう一度起動してください。"
+                                    "登録されていたフォルダは、そのあと設定し直してください。"),
     QT_TRANSLATE_NOOP("Quillsweep", "処理開始まであと %1 秒"),
 };
 

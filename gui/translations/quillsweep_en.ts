@@ -164,5 +164,13 @@
         <source>文字列が長すぎます（%1 バイト、上限 65535 バイト）。</source>
         <translation>The text is too long (%1 bytes, at most 65535 bytes).</translation>
     </message>
+    <message>
+        <source>「%1」は通常のファイルではないため開けません。リンク、フォルダ、パイプなどを取り除いてから、もう一度実行してください。</source>
+        <translation>"%1" is not a regular file and cannot be opened. Remove the link, folder or pipe in its place and run the program again.</translation>
+    </message>
+    <message>
+        <source>「%1」が壊れているため、Ver2.10 の形式に変換できません。このファイルを別の場所へ移すか名前を変えてから、もう一度起動してください。登録されていたフォルダは、そのあと設定し直してください。</source>
+        <translation>"%1" is damaged and cannot be converted to the form of version 2.10. Move or rename the file and start the program again; then set up its folders anew.</translation>
+    </message>
 </context>
 </TS>

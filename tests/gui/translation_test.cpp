@@ -75,6 +75,11 @@ class TranslationTest : public QObject {
         << QByteArray("The folder \"/x/y\" cannot be created: No space left on device");
     QTest::newRow("versions") << QByteArray("Ver 1.66 --> 2.10\r\n\r\nコンパイルを開始してよろしいですか。")
                               << QByteArray("Ver 1.66 --> 2.10\r\n\r\nStart the compilation?");
+    QTest::newRow("pattern of a program file")
+        << QByteArray("「/p/Code.lst」は通常のファイルではないため開けません。リンク、フォルダ、パイプなどを取り除いてから、"
+                      "もう一度実行してください。")
+        << QByteArray("\"/p/Code.lst\" is not a regular file and cannot be opened. Remove the link, folder or pipe in its "
+                      "place and run the program again.");
     QTest::newRow("unknown text unchanged") << QByteArray("/home/u/Work") << QByteArray("/home/u/Work");
   }
 
