@@ -56,7 +56,9 @@ class ProgramRun : public WindowedRun {
         return Code(ExitStatus::Failed);
       }
       AppContext ctx{programDirectory_, *store, ui};
-      return Code(RunQuillrun(ctx, window, countdown_).Exit());
+      const RunOutcome outcome = RunQuillrun(ctx, window, countdown_);
+      startTime_ = outcome.startTime;
+      return Code(outcome.Exit());
     } catch (const RunCancelled&) {
       return Code(ExitStatus::Done);
     } catch (const EndProgram&) {
@@ -67,10 +69,30 @@ class ProgramRun : public WindowedRun {
     }
   }
 
+  // When the logged run began; 0 while no run was logged.
+  double startTime() const { return startTime_; }
+
  private:
   std::string programDirectory_;
   bool countdown_;
+  double startTime_ = 0;
 };
+
+// The word after a run: only with "Notify" = "1", through the window module,
+// which carries Qt's D-Bus module, so a run without it never loads Qt.
+void NotifyAfterTheRun(const std::string& programDirectory, double startTime) {
+  if (startTime == 0) return;
+  try {
+    SettingsStore store(SettingsStore::DefaultPath(), StoreAccess::ReadOnly);
+    if (store.ReadSetting("Quillsweep", "System", "Notify", "0") != "1") return;
+  } catch (const QuillError&) {
+    return;
+  }
+  const std::string module = programDirectory + "/" + kWindowModuleName;
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (auto entry = handle ? reinterpret_cast<NotifyEntry>(dlsym(handle, kNotifyEntryName)) : nullptr)
+    entry(programDirectory.c_str(), startTime);
+}
 
 int WithWindow(const std::string& programDirectory, int argc, char** argv, bool countdown) {
   const std::string module = programDirectory + "/" + kWindowModuleName;
@@ -84,7 +106,9 @@ int WithWindow(const std::string& programDirectory, int argc, char** argv, bool 
   }
   ProgramRun run(programDirectory, countdown);
   // The module stays loaded until the process ends: Qt's own clean-up runs then.
-  return entry(argc, argv, &run);
+  const int status = entry(argc, argv, &run);
+  NotifyAfterTheRun(programDirectory, run.startTime());
+  return status;
 }
 
 int Main(int argc, char** argv) {
@@ -129,7 +153,10 @@ int Main(int argc, char** argv) {
   if (!in.noWindow) return WithWindow(programDirectory, argc, argv, !in.now);
   TerminalInteraction ui;
   NoWindow window;
-  return ProgramRun(programDirectory, /*countdown=*/false).Run(window, ui);
+  ProgramRun run(programDirectory, /*countdown=*/false);
+  const int status = run.Run(window, ui);
+  NotifyAfterTheRun(programDirectory, run.startTime());
+  return status;
 }
 
 }  // namespace

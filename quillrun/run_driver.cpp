@@ -141,6 +141,7 @@ RunOutcome RunFolders(AppContext& ctx, RunDisplay& display) {
   RunOutcome outcome;
   try {
     outcome = RunEveryFolder(ctx.programDirectory, ctx.store, display, *log, run, nullptr);
+    outcome.startTime = run.startTime;
     log->Close();
   } catch (const QuillError& e) {
     // The program ends now either way; the log cannot hold it, so the user is told.

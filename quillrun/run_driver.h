@@ -28,6 +28,9 @@ struct RunOutcome {
   bool folderFailed = false;  // a folder ended with status 128
   bool runFailed = false;     // the run's record has status 128
   bool logFailed = false;     // the closing record could not be written
+  // When the run's processing began, as its closing record carries it (0: no
+  // run was logged); the notification after the run finds the run by it.
+  double startTime = 0;
   ExitStatus Exit() const {
     return folderFailed || runFailed || logFailed ? ExitStatus::Failed : ExitStatus::Done;
   }

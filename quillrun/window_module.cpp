@@ -2,12 +2,17 @@
 #include "quillrun/window_module.h"
 
 #include <QApplication>
+#include <memory>
 #include <thread>
 
 #include "gui/display_start.h"
 #include "gui/qt_interaction.h"
 #include "gui/translation.h"
 #include "quillrun/fmain_window.h"
+#include "platform/interaction.h"
+#include "quillrun/run_notification.h"
+#include "settings/app_context.h"
+#include "settings/settings_store.h"
 
 namespace quill {
 namespace {
@@ -65,4 +70,31 @@ extern "C" __attribute__((visibility("default"))) int QuillrunWithWindow(int arg
   app.exec();
   worker.join();
   return status;
+}
+
+extern "C" __attribute__((visibility("default"))) int QuillrunNotify(const char* programDirectory, double startTime) {
+  using namespace quill;
+  try {
+    SettingsStore store(SettingsStore::DefaultPath(), StoreAccess::ReadOnly);
+    // The window's application has ended with the run; the bus needs one of its own.
+    static int argc = 1;
+    static char name[] = "Quillrun";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    class Silent : public Interaction {
+     public:
+      void ShowMessage(const std::string&) override {}
+      bool AskYesNo(const std::string&, MessageIcon) override { return false; }
+      std::string InputBox(const std::string&, const std::string&) override { return {}; }
+      std::string PickFolder() override { return {}; }
+    } silent;
+    AppContext ctx{programDirectory, store, silent};
+    RunRecord run;
+    run.startTime = startTime;
+    NotifyAfterRun(ctx, run);
+  } catch (const std::exception&) {
+    // The run is over and logged; without the store there is only no word.
+  }
+  return 0;
 }

@@ -21,7 +21,13 @@ class WindowedRun {
 // exit status; 1 after one line on stderr when there is no display.
 using WindowEntry = int (*)(int argc, char** argv, WindowedRun* run);
 
+// The notification after a run (Qt's D-Bus module is in the module too): for
+// the run whose processing began at startTime, when "Notify" is "1". Waits
+// for the user's answer; returns 0.
+using NotifyEntry = int (*)(const char* programDirectory, double startTime);
+
 inline constexpr char kWindowEntryName[] = "QuillrunWithWindow";
+inline constexpr char kNotifyEntryName[] = "QuillrunNotify";
 inline constexpr char kWindowModuleName[] = "quillrun-window.so";
 
 }  // namespace quill

@@ -1,26 +1,32 @@
 // The notification after a run, sent to a fake notification service on a
 // private session bus that the test starts (and skips without).
-#include "platform/path_rules.h"
 #include "quillrun/run_notification.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
+#include "engine/code_file.h"
+#include "engine/instruction_table.h"
+#include "platform/path_rules.h"
 #include "settings/app_context.h"
 #include "settings/settings_store.h"
 #include "support/named_row.h"
 #include "support/scripted_interaction.h"
 #include "support/temp_dir.h"
 #include "tools/log_builder.h"
+#include "tools/program_run.h"
 
 namespace quill::testing {
 namespace {
-
 
 class Notification : public ::testing::Test {
  protected:
@@ -119,6 +125,57 @@ TEST_F(Notification, SilentWhenOffWhenNothingHappenedOrWithoutAService) {
   EXPECT_EQ(Notify(LogOneRun(true)), NotifyOutcome::Off);
   EXPECT_EQ(Recorded(), "");
   EXPECT_TRUE(opened.empty());
+}
+
+// The real Quillrun, without a window, after a run that deleted a file: one
+// word, and its action starts the editor of the program directory on the day.
+TEST_F(Notification, QuillrunSendsItAfterItsRunAndTheActionStartsTheEditor) {
+  const std::string bin = BinDir();
+  if (!IsExecutable(bin + "/Quillrun") || !IsExecutable(bin + "/quillrun-window.so"))
+    GTEST_SKIP() << "Quillrun or its window module is not built in " << bin;
+  CopyExecutable(bin + "/Quillrun", programDir + "/Quillrun");
+  const std::string editorArgs = temp / "editor-args";
+  WriteFile(programDir + "/Quillconf", "#!/bin/sh\necho \"$@\" > '" + editorArgs + "'\n");
+  chmod((programDir + "/Quillconf").c_str(), 0755);
+  const std::string config = temp / "config";
+  SeedStore(config);
+  SettingsStore(config + "/quillsweep/settings.sqlite3").WriteSetting("Quillsweep", "System", "Notify", "1");
+  const std::string work = temp / "work";
+  MakeDirs(work);
+  FolderCode code;
+  code.path = work;
+  code.opcodes = {0, kGetFile, kDelete};
+  code.arguments = {"", "1, \"*.tmp\"", "1"};
+  AppendFolderCode(programDir, code);
+  StartService("invoke");
+
+  // Without a window, and with one (the word then comes after the window's application has ended).
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window ? "with the window" : "without a window");
+    WriteFile(work + "/a.tmp", "abc");
+    std::remove(record.c_str());
+    std::remove(editorArgs.c_str());
+    std::vector<std::string> argv = {programDir + "/Quillrun"};
+    if (!window) argv.push_back("--no-window");
+    const Ran ran = RunProgram(argv,
+                               {{"XDG_CONFIG_HOME", config}, {"DBUS_SESSION_BUS_ADDRESS", address_},
+                                {"LC_ALL", "C.UTF-8"}, {"QT_QPA_PLATFORM", "offscreen"}},
+                               temp.path(), 60);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_FALSE(Exists(work + "/a.tmp"));
+    EXPECT_NE(Recorded().find("\t解放したファイル: 1 件（3 バイト）\\n保護されたファイル: 0 件\t"), std::string::npos)
+        << Recorded();
+    const std::string recorded = Recorded();
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 1) << recorded;
+    // The editor is started detached: give it a moment to note its arguments.
+    for (int i = 0; i < 100 && !Exists(editorArgs); ++i) usleep(50000);
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+    EXPECT_EQ(Exists(editorArgs) ? ReadFile(editorArgs) : "", std::string("--history ") + today + "\n");
+  }
 }
 
 struct NoBusRow : quilltest::NamedRow {
