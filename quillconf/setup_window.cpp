@@ -15,13 +15,15 @@ namespace quill {
 
 namespace {
 
-enum WindowControl : int { kFoldersOption, kBehaviourOption, kControlCount };
+constexpr int Index(SetupPage page) { return static_cast<int>(page); }
 
-// The window's own controls; the pages' are in their tables.
+// The window's own controls, one option button per page, with the page's
+// index as id; the pages' controls are in their own tables.
 constexpr ControlRow kRows[] = {
-    {kFoldersOption, "opType(0)", ControlKind::OptionButton, "フォルダ設定", 120, 75, 1455, 180},
-    {kBehaviourOption, "opType(1)", ControlKind::OptionButton, "動作設定", 1680, 75, 1455, 180},
+    {Index(SetupPage::Folders), "opType(0)", ControlKind::OptionButton, "フォルダ設定", 120, 75, 1455, 180},
+    {Index(SetupPage::Behaviour), "opType(1)", ControlKind::OptionButton, "動作設定", 1680, 75, 1455, 180},
 };
+constexpr SetupPage kPages[] = {SetupPage::Folders, SetupPage::Behaviour};
 
 // Both pages share one place.
 constexpr int kPageX = 120, kPageY = 480, kPageWidth = 7815, kPageHeight = 4215;
@@ -37,9 +39,10 @@ SetupWindow::SetupWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
   setFixedSize(Px(8055), Px(4815));
 
   const std::vector<QWidget*> controls = BuildControls(this, kRows);
-  opType_[0] = static_cast<QRadioButton*>(controls[kFoldersOption]);
-  opType_[1] = static_cast<QRadioButton*>(controls[kBehaviourOption]);
-  opType_[0]->setChecked(true);
+  for (SetupPage page : kPages) {
+    opType_[Index(page)] = Built<QRadioButton>(controls, Index(page));
+    connect(opType_[Index(page)], &QRadioButton::clicked, this, [this, page] { ShowPage(page); });
+  }
 
   // The separator: one pixel in the text colour, as a drawn line.
   auto* line = new QWidget(this);
@@ -50,17 +53,14 @@ SetupWindow::SetupWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
 
   folderPage_ = new FolderPage(ctx_, this);
   behaviourPage_ = new BehaviourPage(ctx_, this);
-  for (SetupPage page : {SetupPage::Folders, SetupPage::Behaviour}) {
+  for (SetupPage page : kPages) {
     QWidget* w = PageWidget(page);
-    w->setObjectName(QStringLiteral("picFrame(%1)").arg(static_cast<int>(page)));
+    w->setObjectName(QStringLiteral("picFrame(%1)").arg(Index(page)));
     w->setAutoFillBackground(true);
     w->setGeometry(Px(kPageX), Px(kPageY), Px(kPageWidth), Px(kPageHeight));
   }
   SetTabOrder();
   ShowPage(SetupPage::Folders);
-
-  connect(opType_[0], &QRadioButton::clicked, this, [this] { ShowPage(SetupPage::Folders); });
-  connect(opType_[1], &QRadioButton::clicked, this, [this] { ShowPage(SetupPage::Behaviour); });
 }
 
 SetupWindow::~SetupWindow() = default;
@@ -100,7 +100,7 @@ void SetupWindow::ShowPage(SetupPage page) {
   PageWidget(page)->show();
   // The covered page leaves the tab chain, as a user would expect.
   PageWidget(other)->hide();
-  opType_[static_cast<std::size_t>(page)]->setChecked(true);
+  opType_[Index(page)]->setChecked(true);
 }
 
 void SetupWindow::keyPressEvent(QKeyEvent* event) {
