@@ -10,25 +10,28 @@
 namespace quill {
 
 std::optional<RunNews> ReadRunNews(const std::string& programDirectory, const RunRecord& run) {
-  RunNews news;
-  news.logPath = JoinPath(programDirectory, LogFileName(run.startTime));
-  const LocalDateTime local = LocalFromOleDate(run.startTime);
-  char day[16];
-  std::snprintf(day, sizeof day, "%04d-%02d-%02d", local.year, local.month, local.day);
-  news.day = day;
-  ParsedLog log;
-  try {
-    log = ReadLogFile(news.logPath);
-  } catch (const QuillError&) {
-    return std::nullopt;
-  }
-  const std::vector<LoggedRun> runs = GroupRuns(log.entries);
-  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-    // The log is opened after the start time is taken, on the same day: its
-    // closing record carries that time exactly.
-    if (it->closing && it->closing->startTime == run.startTime) {
-      news.tally = TallyRun(*it);
-      return news;
+  // The log is opened just after the start time is taken: on the same day,
+  // or on the next one when midnight fell between the two.
+  for (const double opened : {run.startTime, run.startTime + 1}) {
+    RunNews news;
+    news.logPath = JoinPath(programDirectory, LogFileName(opened));
+    const LocalDateTime local = LocalFromOleDate(opened);
+    char day[16];
+    std::snprintf(day, sizeof day, "%04d-%02d-%02d", local.year, local.month, local.day);
+    news.day = day;
+    ParsedLog log;
+    try {
+      log = ReadLogFile(news.logPath);
+    } catch (const QuillError&) {
+      continue;
+    }
+    const std::vector<LoggedRun> runs = GroupRuns(log.entries);
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+      // The closing record carries the start time exactly.
+      if (it->closing && it->closing->startTime == run.startTime) {
+        news.tally = TallyRun(*it);
+        return news;
+      }
     }
   }
   return std::nullopt;
