@@ -39,16 +39,8 @@ TEST(HistoryViewOnX, OpensAtTheDayWithItsBarsPainted) {
   TempDir temp;
   const std::string scratch = temp / "scratch", programDir = temp / "program", config = temp / "config";
   MakeDirs(scratch);
-  Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, Env{}, scratch);
-  std::string display;
-  for (int i = 0; i < 200 && display.empty(); ++i) {
-    std::this_thread::sleep_for(50ms);
-    for (const std::string& f : FilesBelow(scratch)) {
-      const std::string text = ReadFile(scratch + "/" + f);
-      if (f.size() > 4 && f.compare(f.size() - 4, 4, ".out") == 0 && !text.empty() && text.back() == '\n')
-        display = ":" + text.substr(0, text.size() - 1);
-    }
-  }
+  std::optional<Child> xvfb;
+  const std::string display = StartXvfb(xvfb, scratch);
   ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
   MakeDirs(programDir);

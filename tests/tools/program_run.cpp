@@ -96,6 +96,22 @@ Ran RunProgram(const std::vector<std::string>& argv, const Env& env, const std::
   return child.Wait(seconds);
 }
 
+std::string StartXvfb(std::optional<Child>& xvfb, const std::string& scratchDir) {
+  xvfb.emplace(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten",
+                                        "tcp"},
+               Env{}, scratchDir);
+  // The display's number comes on the child's output, ended by a newline.
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const std::string& f : FilesBelow(scratchDir)) {
+      const std::string text = ReadFile(scratchDir + "/" + f);
+      if (f.size() > 4 && f.compare(f.size() - 4, 4, ".out") == 0 && !text.empty() && text.back() == '\n')
+        return ":" + text.substr(0, text.size() - 1);
+    }
+  }
+  return "";
+}
+
 std::string BinDir() {
   const char* dir = std::getenv("QUILL_BIN_DIR");
   return dir ? dir : QUILL_BUILD_DIR "/bin";

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ class Child {
 
 Ran RunProgram(const std::vector<std::string>& argv, const Env& env, const std::string& scratchDir,
                double seconds = 60);
+
+// Starts Xvfb on a free display (-displayfd) into xvfb and returns the
+// display (":N"); empty when it did not start within ten seconds.
+std::string StartXvfb(std::optional<Child>& xvfb, const std::string& scratchDir);
 
 // The folder of the built programs: QUILL_BIN_DIR, else bin/ of this build.
 std::string BinDir();

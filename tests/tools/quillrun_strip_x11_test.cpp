@@ -69,18 +69,7 @@ class StripOnX : public ::testing::TestWithParam<StripCase> {
       GTEST_SKIP() << "Quillrun or its window is not built in " << BinDir();
 
     MakeDirs(scratch);
-    // -displayfd picks a free display and prints its number.
-    xvfb.emplace(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten",
-                                          "tcp"},
-                 Env{}, scratch);
-    for (int i = 0; i < 200 && display.empty(); ++i) {
-      std::this_thread::sleep_for(50ms);
-      for (const std::string& f : FilesBelow(scratch)) {
-        const std::string text = ReadFile(scratch + "/" + f);
-        if (f.size() > 4 && f.compare(f.size() - 4, 4, ".out") == 0 && !text.empty() && text.back() == '\n')
-          display = ":" + text.substr(0, text.size() - 1);
-      }
-    }
+    display = StartXvfb(xvfb, scratch);
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     if (GetParam().windowManager) {
       openbox.emplace(std::vector<std::string>{"/usr/bin/openbox"}, Env{{"DISPLAY", display}}, scratch);
