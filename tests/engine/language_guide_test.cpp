@@ -13,6 +13,7 @@
 #include "engine/deletion_guard.h"
 #include "engine/instruction_table.h"
 #include "interp_fixture.h"
+#include "support/named_row.h"
 #include "support/scripted_interaction.h"
 
 namespace quill::testing {
@@ -100,8 +101,7 @@ struct FixtureFile {
   enum When { Before, ArrivesLater, ChangesBetween } when = Before;
 };
 
-struct RecipeCase {
-  const char* name;
+struct RecipeCase : quilltest::NamedRow {
   const char* recipe;
   std::vector<FixtureFile> files;
   std::vector<std::string> goes;  // result entries the guard lets through, relative, sorted
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"Screenshot-1.png", 45}, {"Screenshot-2.png", 31}, {"Screenshot-3.png", 30},
                     {"Screenshot-4.png", 61}, {"Screenshot-5.png", 60}, {"photo.png", 45}},
                    {"Screenshot-1.png", "Screenshot-2.png", "Screenshot-5.png"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    quilltest::RowName());
 
 }  // namespace
 }  // namespace quill::testing

@@ -16,6 +16,7 @@
 
 #include "platform/file_system.h"
 #include "support/fault_injection.h"
+#include "support/named_row.h"
 #include "support/temp_dir.h"
 
 namespace quill {
@@ -61,8 +62,7 @@ struct Scene {
   std::vector<DIR*> openedDirs;
 };
 
-struct CallCase {
-  const char* name;
+struct CallCase : quilltest::NamedRow {
   FsCall call;
   bool retriesInterruption;
   // Makes the call once through fs(): -1 on failure (nullptr for the DIR calls).
@@ -165,7 +165,7 @@ TEST_P(SeamCall, AnInterruptionIsRetriedWhereARetryIsSafe) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCall, SeamCall, ::testing::ValuesIn(kCalls),
-                         [](const ::testing::TestParamInfo<CallCase>& info) { return std::string(info.param.name); });
+                         quilltest::RowName());
 
 // A call added to the seam without a row above would go untested.
 TEST(SeamCalls, EveryCallOfTheSeamHasARow) {
