@@ -3,6 +3,7 @@
 #include "quillrun/run_notification.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -33,6 +35,8 @@ class Notification : public ::testing::Test {
   void SetUp() override {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
+    // Neither the bus nor the service outlives a test that crashes.
+    for (QProcess* child : {&bus_, &service_}) child->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!bus_.waitForStarted(5000) || !bus_.waitForReadyRead(5000))
       GTEST_SKIP() << "dbus-daemon did not start: " << bus_.readAllStandardError().toStdString();
