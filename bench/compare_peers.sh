@@ -68,6 +68,7 @@ code_record() {
 }
 
 new_program_dir() {  # $1: directory; Quillrun copied in, store at version 210 with no wait
+  rm -rf "$1"
   mkdir -p "$1/config/quillsweep"
   cp "$quillrun" "$1/Quillrun"
   # The strip is a module beside the program.
