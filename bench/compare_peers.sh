@@ -223,9 +223,15 @@ row_firstseen() {
   out=$(ROUNDS=$rounds "$bench" --benchmark_filter='Interleaved' 2>/dev/null) || {
     report "firstseen" "(this build has no interleaved comparison)"; return; }
   local field
-  field() { grep -o "$1=[0-9.]*[a-z]*" <<<"$out" | head -1 | cut -d= -f2; }
-  report "firstseen: SelectDateI, store created / plain stat pass" "$(field created_ms) ms / $(field stat_ms) ms = $(field created_ratio) (goal <= 1.5)"
-  report "firstseen: SelectDateI, store read / plain stat pass" "$(field read_ms) ms / $(field stat_ms) ms = $(field read_ratio) (goal <= 1.5)"
+  # Google Benchmark prints large counters with a k or M suffix.
+  field() {
+    grep -o "$1=[0-9.]*[kM]*" <<<"$out" | head -1 | cut -d= -f2 |
+      awk '{ v = $1 + 0; if ($1 ~ /k$/) v *= 1e3; if ($1 ~ /M$/) v *= 1e6; printf "%.1f", v }'
+  }
+  local stat created read
+  stat=$(field stat_ms); created=$(field created_ms); read=$(field read_ms)
+  report "firstseen: SelectDateI, store created / plain stat pass" "$created ms / $stat ms = $(ratio "$created" "$stat") (goal <= 1.5)"
+  report "firstseen: SelectDateI, store read / plain stat pass" "$read ms / $stat ms = $(ratio "$read" "$stat") (goal <= 1.5)"
 }
 
 row_folders() {

@@ -21,7 +21,6 @@ constexpr std::string_view kRefusal =
 // The blanks of code lines: the space and the ideographic space.
 constexpr unsigned kCodeBlanks = kIdeographicBlank;
 std::size_t BlankAt(std::string_view text, std::size_t i) { return BlankLengthAt(text, i, kCodeBlanks); }
-std::string_view TrimView(std::string_view text) { return TrimBlanks(text, kCodeBlanks); }
 
 // A code line cut at its first blank into the instruction word and the
 // trimmed argument text; without a blank the word is the whole line.
@@ -93,6 +92,7 @@ std::optional<int> OpcodeNumber(std::string_view word) {
 
 }  // namespace
 
+std::string_view TrimView(std::string_view text) { return TrimBlanks(text, kCodeBlanks); }
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 std::uint8_t CountCommas(std::string_view text) {

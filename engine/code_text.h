@@ -15,6 +15,7 @@ class Interaction;
 
 // Blanks that trimming removes: the ASCII space and the ideographic space.
 std::string Trim(std::string_view text);
+std::string_view TrimView(std::string_view text);  // the same, without a copy
 
 // The number of commas; more than 255 raises the overflow error.
 std::uint8_t CountCommas(std::string_view text);

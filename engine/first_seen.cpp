@@ -24,8 +24,8 @@ namespace quill {
 namespace {
 
 struct SaveDateRecord {
-  std::string filePath;
-  std::string sizeText;
+  std::string_view filePath;
+  std::string_view sizeText;
   std::uint8_t attributes = 0;
   double modified = 0;
   double firstSeen = 0;
@@ -177,7 +177,7 @@ std::optional<double> FirstSeenStore::Pass::FirstSeenDate(const std::string& pat
   }
   if (noStore_) return Now();
 
-  const std::string trimmed = Trim(path);
+  const std::string_view trimmed = TrimView(path);
   std::string key = AsciiLower(trimmed);
   // A path added here is filled below; until then the index is not sound.
   store_.hasIndex_ = false;
