@@ -67,19 +67,22 @@ std::mutex lastSnapshotMutex;
 std::shared_ptr<const CodeFileSnapshot> lastSnapshot;
 
 std::shared_ptr<const CodeFileSnapshot> CurrentSnapshot(const std::string& programDirectory) {
-  Fd fd = OpenProgramFile(CodeFilePath(programDirectory), O_RDONLY, WhenMissing::Create);
+  const std::string path = CodeFilePath(programDirectory);
+  // One lstat tells an unchanged file; it follows no link, and a link or
+  // anything else in the file's place differs from the regular file parsed,
+  // so the open below judges it.
+  {
+    struct stat st {};
+    std::lock_guard lock(lastSnapshotMutex);
+    if (lastSnapshot && lastSnapshot->programDirectory == programDirectory && fs().Lstat(path.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode) && lastSnapshot->identity == IdentityOf(st))
+      return lastSnapshot;
+  }
+  Fd fd = OpenProgramFile(path, O_RDONLY, WhenMissing::Create);
   struct stat st {};
   if (fs().Fstat(fd.get(), &st) < 0) ThrowPlatformError(errno);
   // Every writer renames a new file in (new inode) or appends (new size).
   FileIdentity identity = IdentityOf(st);
-  {
-    std::lock_guard lock(lastSnapshotMutex);
-    if (lastSnapshot && lastSnapshot->identity == identity && lastSnapshot->programDirectory == programDirectory) {
-      auto known = lastSnapshot;
-      fd.Close();
-      return known;
-    }
-  }
   const std::string bytes = ReadAll(fd.get());
   fd.Close();
   // Written to while it was read: good for this call, never taken as the file's state.
