@@ -79,6 +79,7 @@ Measure ModifiedAge(FolderWalk& walk) {
 // locked once, and each file's facts are read once, under the lock.
 void FilterByFirstSeenAge(const Cells& c, WorkingLists& lists, const InstructionScope& scope, FilterKind kind) {
   FirstSeenStore::Pass pass(scope.firstSeen);
+  if (c[0].IsList() && c[0].number >= 1) pass.ExpectLookUps(lists[static_cast<std::size_t>(c[0].number - 1)].Count());
   const Measure age = [&, today = Today()](const std::string& path) -> std::optional<std::int64_t> {
     const auto date = pass.FirstSeenDate(path, [&] { return ExistingFile(scope.walk, path); });
     if (!date) return std::nullopt;

@@ -258,6 +258,11 @@ void FirstSeenStore::Pass::Open() {
   // Another program's writes, appended or in place, show as another state of
   // the file: the index is made again from the whole store.
   if (!store_.hasIndex_ || !(now == store_.indexed_)) store_.Rebuild(fd_.get(), now);
+  // A store smaller than the list grows by its new files: no rehash on the way.
+  if (store_.index_.size() < expected_) {
+    store_.index_.reserve(expected_);
+    store_.byFileOrder_.reserve(expected_);
+  }
 }
 
 void FirstSeenStore::Pass::Flush() {

@@ -50,6 +50,8 @@ class FirstSeenStore {
     // As FirstSeenDate, but nullopt when no file (a folder is none) is at path.
     std::optional<double> FirstSeenDate(const std::string& path, const FactsReader& readFacts = {});
     void Finish();
+    // How many look-ups are coming at most: room for their records is made once.
+    void ExpectLookUps(std::size_t count) { expected_ = count; }
 
    private:
     void Open();
@@ -61,6 +63,7 @@ class FirstSeenStore {
     std::uint64_t end_ = 0;  // of the file; records not yet written follow it in pending_
     std::string pending_;
     bool wrote_ = false;
+    std::size_t expected_ = 0;
     bool noStore_ = false;  // read-only, and there is no store yet: every file is new
     std::time_t nowSecond_ = -1;  // the present moment, converted once a second
     double now_ = 0;
