@@ -14,7 +14,12 @@ namespace quill {
 RunLog RunLog::Open(const std::string& programDirectory, double now) {
   std::string path = JoinPath(programDirectory, LogFileName(now));
   Fd fd = OpenProgramFile(path, O_WRONLY | O_APPEND, WhenMissing::Create);
-  return RunLog(std::move(path), std::move(fd));
+  // One run at a time appends to a day's log: held until the log is closed, the
+  // lock keeps the end known, so a failed write is cut back without a stat per entry.
+  if (fs().Flock(fd.get(), LOCK_EX) < 0) ThrowPlatformError(errno);
+  struct stat st {};
+  if (fs().Fstat(fd.get(), &st) < 0) ThrowPlatformError(errno);
+  return RunLog(std::move(path), std::move(fd), st.st_size);
 }
 
 template <typename Record>
@@ -26,25 +31,15 @@ void RunLog::WriteEntry(std::uint8_t kind, const Record& record) {
 }
 
 void RunLog::Append(const std::string& bytes) {
-  // Another run of the same day may append too: under the lock the length
-  // before this entry is still the end when a failed write is cut back.
-  if (fs().Flock(fd_.get(), LOCK_EX) < 0) ThrowPlatformError(errno);
-  struct stat st {};
   try {
-    if (fs().Fstat(fd_.get(), &st) < 0) ThrowPlatformError(errno);
-    try {
-      WriteAll(fd_.get(), bytes);
-    } catch (...) {
-      const int saved = errno;
-      fs().Ftruncate(fd_.get(), st.st_size);
-      errno = saved;
-      throw;
-    }
+    WriteAll(fd_.get(), bytes);
   } catch (...) {
-    fs().Flock(fd_.get(), LOCK_UN);
+    const int saved = errno;
+    fs().Ftruncate(fd_.get(), end_);
+    errno = saved;
     throw;
   }
-  fs().Flock(fd_.get(), LOCK_UN);
+  end_ += static_cast<off_t>(bytes.size());
 }
 
 void RunLog::WriteStart() { Append(std::string(1, static_cast<char>(kLogStart))); }

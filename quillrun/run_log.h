@@ -15,7 +15,8 @@ class RunLog : public LogSink {
  public:
   // Opens program directory + "/" + LogFileName(now) for appending as a file
   // of the program directory (created when missing, never through a link or
-  // blocking). Raises the platform error, or NotRegularFile, when it cannot.
+  // blocking), and locks it against other runs of the day until Close: a second
+  // run waits here for the first. Raises the platform error, or NotRegularFile.
   static RunLog Open(const std::string& programDirectory, double now);
 
   const std::string& path() const { return path_; }
@@ -29,13 +30,14 @@ class RunLog : public LogSink {
   void Close();
 
  private:
-  RunLog(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+  RunLog(std::string path, Fd fd, off_t end) : path_(std::move(path)), fd_(std::move(fd)), end_(end) {}
   template <typename Record>
   void WriteEntry(std::uint8_t kind, const Record& record);
   void Append(const std::string& bytes);
 
   std::string path_;
   Fd fd_;
+  off_t end_;  // the log's length after the last whole entry
   PackedWriter buffer_;  // reused so that a long run does not allocate per entry
 };
 

@@ -1,6 +1,9 @@
 // The daily log byte for byte, for every kind of entry.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 
@@ -67,6 +70,33 @@ TEST(RunLogOpen, FailsWithThePlatformTextWhenTheFolderIsMissing) {
   } catch (const QuillError& e) {
     EXPECT_EQ(std::string(e.what()), ErrorText(ENOENT));
   }
+}
+
+// Two runs of one day: the second waits at opening until the first has closed
+// the log, so their entries never interleave and a cut-back never cuts another's.
+TEST(RunLogOpen, ASecondRunOfTheDayWaitsForTheFirstToClose) {
+  TempDir dir;
+  RunLog first = RunLog::Open(dir.path(), 47000);
+  first.WriteStart();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    first.Close();  // the copy of the parent's descriptor, which shares its lock
+    RunLog second = RunLog::Open(dir.path(), 47000);
+    second.Write(RunRecord{});
+    second.Close();
+    _exit(0);
+  }
+  usleep(200 * 1000);  // the second run is waiting by now, if it ever would
+  const std::string alone = ReadFile(first.path());
+  first.Write(RunRecord{});
+  first.Close();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(alone, std::string(1, static_cast<char>(kLogStart)));
+  const std::string after = ReadFile(dir / LogFileName(47000));
+  const std::string run = after.substr(1, (after.size() - 1) / 2);
+  EXPECT_EQ(after, std::string(1, static_cast<char>(kLogStart)) + run + run);
 }
 
 }  // namespace
