@@ -139,8 +139,7 @@ bool SafeTree::Ascend() {
   // A folder moved elsewhere meanwhile has another parent: then walk from the top instead.
   if (StatAt(parent.get(), "", AT_EMPTY_PATH, st) < 0 || !st.id.SameObject(expected)) return false;
   levels_.pop_back();
-  const auto slash = cursor_.rfind('/');
-  cursor_.resize(slash == std::string::npos ? 0 : slash);
+  cursor_.resize(SplitPath(cursor_).folder.size());
   cursorFd_ = levels_.empty() ? Fd() : std::move(parent);
   return true;
 }
@@ -201,8 +200,7 @@ TreeResult SafeTree::ResolveDots(std::string_view relative, std::string& out) {
       if (out.empty()) return Outcome(TreeOutcome::OutsideTree);
       // ".." steps back over a folder that must really be there, reached without links.
       if (TreeResult r = MoveTo(out); !r.done()) return r;
-      const auto slash = out.rfind('/');
-      out.resize(slash == std::string::npos ? 0 : slash);
+      out.resize(SplitPath(out).folder.size());
       continue;
     }
     if (!out.empty()) out.push_back('/');
@@ -232,9 +230,9 @@ TreeResult SafeTree::Relative(std::string_view path, std::string& relative) {
 TreeResult SafeTree::Locate(std::string_view path, std::string& parent, std::string& leaf) {
   if (TreeResult r = Relative(path, parent); !r.done()) return r;
   if (parent.empty()) return Outcome(TreeOutcome::OutsideTree);  // the folder itself
-  const auto slash = parent.rfind('/');
-  leaf.assign(slash == std::string::npos ? parent : parent.substr(slash + 1));
-  parent.resize(slash == std::string::npos ? 0 : slash);
+  const PathParts parts = SplitPath(parent);  // relative: never the root's "/"
+  leaf.assign(parts.name);
+  parent.resize(parts.folder.size());
   return MoveTo(parent);
 }
 
