@@ -39,10 +39,10 @@ class Service : public QObject {
     return id;
   }
   void CloseNotification(uint) {}
-  QString GetServerInformation(QString& vendor, QString& version, QString& spec) {
+  QString GetServerInformation(QString& vendor, QString& version, QString& protocolVersion) {
     vendor = "test";
     version = "1";
-    spec = "1.2";
+    protocolVersion = "1.2";
     return QStringLiteral("fake");
   }
 
