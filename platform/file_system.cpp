@@ -45,6 +45,9 @@ int FileSystem::Flock(int fd, int operation) { return ::flock(fd, operation); }
 int FileSystem::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int FileSystem::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 int FileSystem::MkdirAt(int dirfd, const char* name, mode_t mode) { return ::mkdirat(dirfd, name, mode); }
+int FileSystem::AccessAt(int dirfd, const char* path, int mode, int flags) {
+  return ::faccessat(dirfd, path, mode, flags);
+}
 uid_t FileSystem::GetUid() { return ::getuid(); }
 DIR* FileSystem::FdOpenDir(int fd) { return ::fdopendir(fd); }
 struct dirent* FileSystem::ReadDir(DIR* dir) { return ::readdir(dir); }

@@ -62,6 +62,7 @@ QUILL_FS_CALL(ReadDir,   "readdir",   struct dirent*, nullptr, kOnce,  kNoEffect
 QUILL_FS_CALL(CloseDir,  "closedir",  int,            -1,      kOnce,  kActs,     (DIR* dir), (dir))
 QUILL_FS_CALL(ReadLink,  "readlink",  ssize_t,        -1,      kRetry, kNoEffect, (const char* path, char* buf, size_t size), (path, buf, size))
 QUILL_FS_CALL(ReadLinkAt,"readlinkat",ssize_t,        -1,      kRetry, kNoEffect, (int dirfd, const char* name, char* buf, size_t size), (dirfd, name, buf, size))
+QUILL_FS_CALL(AccessAt,  "faccessat", int,            -1,      kRetry, kNoEffect, (int dirfd, const char* path, int mode, int flags), (dirfd, path, mode, flags))
 QUILL_FS_CALL(GetUid,    "getuid",    uid_t,          static_cast<uid_t>(-1), kOnce, kNoEffect, (), ())
 // clang-format on
 

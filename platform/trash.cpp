@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/path_rules.h"
+#include "platform/program_directory.h"
 
 namespace quill {
 
@@ -150,15 +151,7 @@ std::string TrashInfoText(const std::string& originalPath, std::time_t deletedAt
 Trash::Trash(std::string dataHome, uid_t uid) : dataHome_(WithoutTrailingSlashes(dataHome)), uid_(uid) {}
 
 Trash Trash::ForCurrentUser() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string home;
-  if (xdg && xdg[0] == '/') {
-    home = xdg;
-  } else {
-    const char* h = std::getenv("HOME");
-    home = JoinPath(h && h[0] ? h : "/", ".local/share");
-  }
-  return Trash(home, fs().GetUid());
+  return Trash(DataHome(), fs().GetUid());
 }
 
 Trash::Place Trash::OpenHomeTrash() {

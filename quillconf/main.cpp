@@ -6,6 +6,7 @@
 #include "gui/program_entry.h"
 #include "gui/qt_interaction.h"
 #include "gui/translation.h"
+#include "platform/errors.h"
 #include "platform/program_directory.h"
 #include "quillconf/history_view.h"
 #include "quillconf/language_help.h"
@@ -23,7 +24,14 @@ int main(int argc, char** argv) {
     quill::gui::TranslatingInteraction ui(dialogs);
     std::unique_ptr<quill::SettingsStore> store = quill::gui::OpenStoreOrReport(ui);
     if (!store) return 1;
-    quill::AppContext ctx{quill::ProgramDirectory(), *store, ui};
+    std::string programDirectory;
+    try {
+      programDirectory = quill::ProgramDirectory(quill::DataFolder::Create);
+    } catch (const quill::QuillError& e) {
+      ui.ShowMessage(e.what());
+      return 1;
+    }
+    quill::AppContext ctx{programDirectory, *store, ui};
     quill::SetupWindow window(ctx);
     dialogs.SetParent(&window);
     quill::LanguageHelp help(&window);

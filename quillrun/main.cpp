@@ -78,6 +78,16 @@ class ProgramRun : public WindowedRun {
   double startTime_ = 0;
 };
 
+// The module beside the executable, which need not be the program directory.
+void* OpenWindowModule() {
+  try {
+    const std::string module = JoinPath(ExecutableDirectory(), kWindowModuleName);
+    return dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  } catch (const QuillError&) {
+    return nullptr;
+  }
+}
+
 // The word after a run: only with "Notify" = "1", through the window module,
 // which carries Qt's D-Bus module, so a run without it never loads Qt.
 void NotifyAfterTheRun(const std::string& programDirectory, double startTime) {
@@ -88,19 +98,17 @@ void NotifyAfterTheRun(const std::string& programDirectory, double startTime) {
   } catch (const QuillError&) {
     return;
   }
-  const std::string module = programDirectory + "/" + kWindowModuleName;
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = OpenWindowModule();
   if (auto entry = handle ? reinterpret_cast<NotifyEntry>(dlsym(handle, kNotifyEntryName)) : nullptr)
     entry(programDirectory.c_str(), startTime);
 }
 
 int WithWindow(const std::string& programDirectory, int argc, char** argv, bool countdown) {
-  const std::string module = programDirectory + "/" + kWindowModuleName;
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = OpenWindowModule();
   auto entry = handle ? reinterpret_cast<WindowEntry>(dlsym(handle, kWindowEntryName)) : nullptr;
   if (!entry) {
     const char* why = dlerror();
-    Print(stderr, "Quillrun: cannot load the window (" + std::string(why ? why : module) +
+    Print(stderr, "Quillrun: cannot load the window (" + std::string(why ? why : kWindowModuleName) +
                       "); Quillrun --no-window runs without one\n");
     return Code(ExitStatus::Failed);
   }
@@ -130,7 +138,8 @@ int Main(int argc, char** argv) {
 
   std::string programDirectory;
   try {
-    programDirectory = ProgramDirectory();
+    // The dry run writes nothing: not even the folder of a first start.
+    programDirectory = ProgramDirectory(in.mode == RunMode::DryRun ? DataFolder::LookOnly : DataFolder::Create);
   } catch (const QuillError& e) {
     Print(stderr, std::string("Quillrun: ") + e.what() + "\n");
     return Code(ExitStatus::Failed);

@@ -12,7 +12,9 @@
 #include <QVariantMap>
 #include <cstdlib>
 
+#include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/program_directory.h"
 #include "platform/path_rules.h"
 #include "settings/app_context.h"
 #include "settings/settings_store.h"
@@ -138,7 +140,13 @@ NotifyOutcome NotifyAfterRun(AppContext& ctx, const RunRecord& run, NotifyOption
   if (!news) return NotifyOutcome::NoNews;
   if (!WorthNotifying(news->tally)) return NotifyOutcome::NothingToSay;
   if (!options.openHistory) {
-    const QString editor = QString::fromStdString(JoinPath(ctx.programDirectory, "Quillconf"));
+    // The editor beside Quillrun: with a system install it is not in the program directory.
+    QString editor;
+    try {
+      editor = QString::fromStdString(JoinPath(ExecutableDirectory(), "Quillconf"));
+    } catch (const QuillError&) {
+      return NotifyOutcome::NoNews;
+    }
     options.openHistory = [editor](const QString& day) {
       QProcess::startDetached(editor, {QStringLiteral("--history"), day});
     };

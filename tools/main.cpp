@@ -9,16 +9,19 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string programDirectory;
+  std::string programDirectory, problem;
   try {
     // The reader is installed beside Quillrun (a link to it in bin/ resolves
-    // there through /proc/self/exe), so its own folder holds the logs.
-    programDirectory = quill::ProgramDirectory();
-  } catch (const quill::QuillError&) {
+    // there through /proc/self/exe), so it finds the same program directory.
+    programDirectory = quill::ProgramDirectory(quill::DataFolder::LookOnly);
+  } catch (const quill::QuillError& e) {
     // Left empty: a day then needs --dir, a file path works as it is.
+    problem = std::string("quillsweep-log: ") + e.what() + "\n";
   }
   quill::logview::CommandResult result = quill::logview::RunLogCommand(args, programDirectory);
   std::fwrite(result.out.data(), 1, result.out.size(), stdout);
+  // Why the program directory is unknown, said only when a day's log was wanted from it.
+  if (result.status != 0 && !problem.empty()) std::fputs(problem.c_str(), stderr);
   std::fwrite(result.err.data(), 1, result.err.size(), stderr);
   if (std::fflush(stdout) != 0) return quill::logview::kExitUsage;
   return result.status;

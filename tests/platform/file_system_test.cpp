@@ -119,6 +119,7 @@ const CallCase kCalls[] = {
      [](Scene& s) { return long(fs().ReadLink(s.Path("link").c_str(), buffer, sizeof buffer)); }},
     {"ReadLinkAt", FsCall::ReadLinkAt, true,
      [](Scene& s) { return long(fs().ReadLinkAt(s.dirFd, "link", buffer, sizeof buffer)); }},
+    {"AccessAt", FsCall::AccessAt, true, [](Scene& s) { return long(fs().AccessAt(s.dirFd, "file", W_OK, 0)); }},
     // getuid cannot fail; the row lets a test pretend it did (and fail it as any other).
     {"GetUid", FsCall::GetUid, false, [](Scene&) { return fs().GetUid() == static_cast<uid_t>(-1) ? -1L : 0L; }},
 };
