@@ -3,7 +3,8 @@
 #                                    through sudo when not root (only this step)
 #   invoking_user                    who asked: the sudo caller when run through sudo
 #   as_invoking_user CMD...          runs CMD as that user (HOME theirs)
-#   give_back DIR                    DIR (and all below it) owned by the invoking user again
+#   remove_foreign_build DIR                    DIR removed when anything below it is not the invoking
+#                                    user's, so that their build starts again as theirs
 #   has_graphical_session            a display to open a window on
 #   start_editor PROGRAM             starts it as the invoking user, or says in one
 #                                    line that a graphical session is needed
@@ -42,21 +43,23 @@ as_invoking_user() {
 }
 
 # A build folder that root (an earlier build through sudo) or anyone else left
-# behind is handed back, so that the user's own build and install do not fail
-# half-way. Only root can do that for another owner's files: without root,
-# sudo is asked once more, saying why.
-give_back() {
-  local dir=$1 user group
-  [ -e "$dir" ] || return 0
+# behind is removed, and the caller's build then starts again as the caller.
+# Nothing is handed over: a chown could give away a file that the user linked
+# into the folder, while find -delete only unlinks names (never following a
+# link, never leaving the file system), so no file elsewhere changes. Only root
+# can remove another owner's files: without root, sudo is asked, saying why.
+remove_foreign_build() {
+  local dir=$1 user sudo=""
+  [ -e "$dir" ] || [ -L "$dir" ] || return 0
   user=$(invoking_user)
-  group=$(id -gn "$user")
-  [ -z "$(find "$dir" \( ! -user "$user" -o ! -group "$group" \) -print -quit)" ] && return 0
-  if [ "$(id -u)" -eq 0 ]; then
-    chown -R "$user:$group" "$dir"
+  [ -z "$(find "$dir" -xdev ! -user "$user" -print -quit)" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+    echo "$dir holds files of another user (an earlier build through sudo); sudo removes it, and the build starts again as $user."
   else
-    echo "$dir holds files of another user (an earlier build through sudo); sudo gives them back to $user."
-    sudo chown -R "$user:$group" "$dir"
+    echo "$dir holds files of another user (an earlier build through sudo): removed, the build starts again as $user."
   fi
+  $sudo find "$dir" -xdev -depth -delete
 }
 
 has_graphical_session() {

@@ -26,6 +26,6 @@ else
   targets=()
 fi
 
-give_back "$build_dir"
+remove_foreign_build "$build_dir"
 as_invoking_user cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${options[@]}" ${CMAKE_ARGS:-}
 as_invoking_user cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"

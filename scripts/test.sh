@@ -7,6 +7,6 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 bash scripts/setup.sh
 # Each fuzz target for a few seconds under ASan and UBSan, so a regression fails here too.
-give_back build-fuzz
+remove_foreign_build build-fuzz
 as_invoking_user bash scripts/fuzz.sh "${FUZZ_SECONDS:-3}"
 as_invoking_user env QT_QPA_PLATFORM=offscreen ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" ${CTEST_ARGS:-}

@@ -3,8 +3,9 @@
 #   carry-over   the install takes Code.lst and SaveDate.lst from the build's
 #                program directory only where the target has none
 #   no-display   without a graphical session the editor is not started; one line says why
-#   ownership    run through sudo, the build folder ends up the caller's, also
-#                one that root left behind (needs root and useradd: skipped otherwise)
+#   ownership    run through sudo, a build folder that root left behind is removed and
+#                built again as the caller; root's files linked into it (a hard link,
+#                a symbolic one) keep their owner (needs root and useradd: skipped otherwise)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -53,15 +54,30 @@ ownership)
   useradd --no-create-home --home-dir "$work/home" --shell /bin/sh "$user" || skip "useradd refused"
   cleanup() { userdel "$user" 2>/dev/null || true; rm -rf "$work"; }
   chmod 755 "$work"
-  mkdir -p "$work/build/CMakeFiles"
-  touch "$work/build/CMakeFiles/left-by-root"
-  # What setup.sh does through sudo: hand back, then build as the caller.
-  SUDO_USER="$user" bash -c 'source "$0/scripts/common.sh"
-    give_back "$1"
-    as_invoking_user sh -c "mkdir -p \"\$1/bin\" && touch \"\$1/bin/Quillconf\" && test \"\$HOME\" = \"\$2\"" sh "$1" "$2"' \
-    "$repo" "$work/build" "$work/home" || fail "the build step did not run as the caller with the caller's HOME"
-  foreign=$(find "$work/build" ! -user "$user" -print -quit)
+  mkdir -p "$work/checkout/build/CMakeFiles" "$work/home"
+  chown "$user:" "$work/checkout" "$work/checkout/build" "$work/home"
+  touch "$work/checkout/build/CMakeFiles/left-by-root"
+  # Root's files the user linked into the folder: a hard link and a symbolic one.
+  printf 'root only' >"$work/victim"
+  chmod 600 "$work/victim"
+  ln "$work/victim" "$work/checkout/build/hard-link"
+  ln -s "$work/victim" "$work/checkout/build/soft-link"
+  chown -h "$user:" "$work/checkout/build/soft-link"
+  # What setup.sh does through sudo: clear the folder, then build as the caller.
+  out=$(SUDO_USER="$user" bash -c 'source "$0/scripts/common.sh"
+    remove_foreign_build "$1/build"
+    as_invoking_user sh -c "mkdir -p \"\$1/bin\" && touch \"\$1/bin/Quillconf\" && test \"\$HOME\" = \"\$2\"" sh "$1/build" "$2"' \
+    "$repo" "$work/checkout" "$work/home") || fail "the build step did not run as the caller with the caller's HOME"
+  [[ $out == *"removed, the build starts again as $user"* ]] || fail "nothing said what was done: $out"
+  [ "$(stat -c %U:%h "$work/victim")" = "root:1" ] || fail "root's file was handed over or changed: $(stat -c %U:%h "$work/victim")"
+  [ "$(cat "$work/victim")" = "root only" ] || fail "root's file was written"
+  foreign=$(find "$work/checkout/build" ! -user "$user" -print -quit)
   [ -z "$foreign" ] || fail "$foreign is not owned by $user"
+  [ -e "$work/checkout/build/bin/Quillconf" ] || fail "the build did not start again"
+  # A folder that is all the caller's is left as it is.
+  touch "$work/checkout/build/kept" && chown "$user:" "$work/checkout/build/kept"
+  SUDO_USER="$user" bash -c 'source "$0/scripts/common.sh"; remove_foreign_build "$1"' "$repo" "$work/checkout/build"
+  [ -e "$work/checkout/build/kept" ] || fail "a folder of the caller's own was removed"
   [ "$(SUDO_USER="$user" bash -c 'source "$0/scripts/common.sh"; invoking_user' "$repo")" = "$user" ] || fail "invoking_user"
   [ "$(env -u SUDO_USER bash -c 'source "$0/scripts/common.sh"; invoking_user' "$repo")" = root ] || fail "root alone"
   ;;
