@@ -1,14 +1,17 @@
 // The user install as the README gives it: scripts/install.sh into a fresh
 // prefix, the installed programs run there, scripts/uninstall.sh takes the
-// programs and entries away and leaves the data.
+// programs and entries away and leaves the data; the daily timer for prefixes
+// of every kind, and the manual pages.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "program_run.h"
+#include "support/named_row.h"
 #include "support/temp_dir.h"
 
 namespace quill::testing {
@@ -24,6 +27,18 @@ bool IsLink(const std::string& path) {
 }
 
 // The Exec line of a desktop entry, as written.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::string ExecLine(const std::string& entry) {
   const std::string text = ReadFile(entry);
   const std::size_t at = text.find("\nExec=");
@@ -39,9 +54,12 @@ class Install : public ::testing::Test {
         GTEST_SKIP() << program << " is not built in " << BinDir();
       }
     }
-    // Only what a fresh user account has: no settings, no program directory.
+    // Only what a fresh user account has: no settings, no program directory,
+    // and no systemd user session that a timer could be enabled in.
     env = {{"PREFIX", prefix},
            {"XDG_CONFIG_HOME", config},
+           {"XDG_RUNTIME_DIR", temp.path()},
+           {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + temp / "no-bus"},
            {"BUILD_DIR", QUILL_BUILD_DIR},
            {"QT_QPA_PLATFORM", "offscreen"},
            {"LC_ALL", "C.UTF-8"}};
@@ -66,9 +84,17 @@ TEST_F(Install, InstallRunReadAndUninstallKeepingTheData) {
 
   const std::string launcher = prefix + "/share/applications/quillsweep-quillconf.desktop";
   const std::string autostart = config + "/autostart/quillsweep-quillrun.desktop";
-  const std::vector<std::string> programs = {"Quillrun", "Quillconf", "quillsweep-log"};
-  for (const std::string& p : programs) EXPECT_TRUE(IsExecutable(programDir + "/" + p)) << p;
-  EXPECT_TRUE(IsLink(prefix + "/bin/quillsweep-log"));
+  const std::vector<std::string> programs = {"Quillrun", "Quillconf", "quillsweep-log", "quillsweep-setup"};
+  for (const std::string& p : programs) {
+    EXPECT_TRUE(IsExecutable(programDir + "/" + p)) << p;
+    // On the path, as the manual pages' examples use them.
+    EXPECT_TRUE(IsLink(prefix + "/bin/" + p) && IsExecutable(prefix + "/bin/" + p)) << p;
+  }
+  // One line per step, none of the build's or CMake's own.
+  EXPECT_LE(Lines(installed.out).size(), 6u) << installed.out;
+  EXPECT_FALSE(Has(installed.out, "-- ")) << installed.out;
+  EXPECT_TRUE(Has(installed.out, "Installed the programs into " + programDir)) << installed.out;
+  EXPECT_TRUE(Has(installed.out, "Quillrun starts at log-on: " + config)) << installed.out;
   EXPECT_TRUE(Exists(prefix + "/share/icons/hicolor/scalable/apps/quillsweep.svg"));
   EXPECT_TRUE(Exists(prefix + "/share/icons/hicolor/48x48/apps/quillsweep.png"));
   EXPECT_EQ(ExecLine(launcher), "\"" + programDir + "/Quillconf\"");
@@ -110,14 +136,19 @@ TEST_F(Install, InstallRunReadAndUninstallKeepingTheData) {
   EXPECT_TRUE(Has(read.out, "done: プログラムレベルは正常終了しました")) << read.out;
 
   const std::vector<std::string> dataFiles = FilesBelow(programDir);
+  WriteFile(config + "/quillsweep/settings.sqlite3.lock", "");  // as a conversion at start-up leaves it
   Ran removed = Script("uninstall.sh", {});
   ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+  // It says what it kept, and where.
+  EXPECT_TRUE(Has(removed.out, "Kept your data in " + programDir + ": Code.lst, 1 daily log(s)\n")) << removed.out;
+  EXPECT_TRUE(Has(removed.out, "Kept your settings in " + config + "/quillsweep/settings.sqlite3\n")) << removed.out;
+  EXPECT_TRUE(Has(removed.out, "Removed the log-on entry " + autostart)) << removed.out;
   // Only the data is left: Code.lst, the log, the store.
   std::vector<std::string> left;
   for (const std::string& f : FilesBelow(prefix)) left.push_back(f);
   std::vector<std::string> data;
   for (const std::string& f : dataFiles) {
-    if (f != "Quillrun" && f != "quillrun-window.so" && f != "Quillconf" && f != "quillsweep-log")
+    if (std::find(programs.begin(), programs.end(), f) == programs.end() && f != "quillrun-window.so")
       data.push_back("lib/quillsweep/" + f);
   }
   EXPECT_EQ(left, data);
@@ -129,52 +160,120 @@ TEST_F(Install, InstallRunReadAndUninstallKeepingTheData) {
   ASSERT_EQ(purged.status, 0) << purged.out << purged.err;
   EXPECT_EQ(FilesBelow(prefix), std::vector<std::string>{});
   EXPECT_FALSE(Exists(programDir));
-  EXPECT_FALSE(Exists(config + "/quillsweep/settings.sqlite3"));
+  EXPECT_EQ(FilesBelow(config + "/quillsweep"), std::vector<std::string>{}) << "the store and its lock file go";
+  EXPECT_TRUE(Has(purged.out, "Removed the settings from " + config + "/quillsweep: settings.sqlite3, ")) << purged.out;
+  EXPECT_TRUE(Has(purged.out, ", settings.sqlite3.lock\n")) << purged.out;
+  EXPECT_TRUE(Has(purged.out, "Removed the data from " + programDir + ": Code.lst, ")) << purged.out;
 }
 
-TEST_F(Install, TheDailyTimerAndTheManualPagesComeAndGo) {
-  // A prefix with a blank and a per cent sign: the unit quotes them.
-  prefix = temp / "home/my dir %h";
+TEST_F(Install, TheManualPagesComeAndGoAndAproposFindsThem) {
+  ASSERT_EQ(Script("install.sh", {"--no-build"}).status, 0);
+  const std::string man = prefix + "/share/man";
+  if (!IsExecutable("/usr/bin/man") || !IsExecutable("/usr/bin/mandb")) {
+    GTEST_SKIP() << "man or mandb is missing (Debian package man-db)";
+  }
+  for (const char* page : {"Quillrun.1", "Quillconf.1", "quillsweep-log.1", "quillsweep-setup.1"}) {
+    // The C locale cannot show the log's full-width solidus: the page says so instead of a warning.
+    for (const char* locale : {"C.UTF-8", "C"}) {
+      Ran shown = RunProgram({"/usr/bin/man", "--warnings", "-l", man + "/man1/" + page},
+                             {{"MANWIDTH", "80"}, {"LC_ALL", locale}, {"MAN_KEEP_FORMATTING", ""}}, temp.path());
+      EXPECT_EQ(shown.status, 0) << page << shown.err;
+      EXPECT_EQ(shown.err, "") << page << " " << locale;
+      for (const char* part : {"SYNOPSIS", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"})
+        EXPECT_TRUE(Has(shown.out, part)) << page << " has no " << part;
+      if (std::string(page) == "Quillrun.1") {
+        EXPECT_TRUE(Has(shown.out, std::string(locale) == "C" ? "YYYY<U+FF0F>MM<U+FF0F>DD.QS" : "YYYY／MM／DD.QS"))
+            << locale << shown.out;
+      }
+    }
+  }
+  // What apropos lists is the index of the pages' NAME lines; each names Quillsweep.
+  ASSERT_EQ(RunProgram({"/usr/bin/mandb", "--quiet", man}, {}, temp.path()).status, 0);
+  Ran found = RunProgram({"/usr/bin/apropos", "quillsweep"}, {{"MANPATH", man}}, temp.path());
+  std::vector<std::string> names;
+  for (const std::string& line : Lines(found.out)) names.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ(names, (std::vector<std::string>{"Quillconf", "Quillrun", "quillsweep-log", "quillsweep-setup"}))
+      << found.out << found.err;
+
+  Ran removed = Script("uninstall.sh", {});
+  ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+  EXPECT_FALSE(Exists(man + "/man1/Quillrun.1"));
+  EXPECT_FALSE(Exists(man + "/index.db")) << "an index with no page left goes too";
+}
+
+// The daily timer for a prefix of each kind: systemd takes the program's path
+// literally (a per cent sign doubled), and a path it cannot take is refused
+// with a message and exit status 1, leaving no unit behind.
+struct TimerPath : quilltest::NamedRow {
+  const char* folder;      // the prefix's last folder
+  const char* execFolder;  // as ExecStart writes it; nullptr when refused
+  const char* why;         // the refusal's words
+};
+
+const TimerPath kTimerPaths[] = {
+    {{"Blank"}, "my dir", "my dir", ""},
+    {{"PerCentSpecifier"}, "100%h", "100%%h", ""},
+    {{"Dollar"}, "a$HOME$$b", "a$HOME$$b", ""},
+    {{"AmpersandAndSemicolon"}, "a&b;c", "a&b;c", ""},
+    {{"NotAscii"}, "設定 フォルダ", "設定 フォルダ", ""},
+    {{"DoubleQuote"}, "q\"uote", nullptr, "holds a quote, a backslash or a control character"},
+    {{"SingleQuote"}, "it's", nullptr, "holds a quote, a backslash or a control character"},
+    {{"Tab"}, "a\tb", nullptr, "holds a quote, a backslash or a control character"},
+    {{"NotUtf8"}, "a\xff", nullptr, "reads unit files as UTF-8"},
+    {{"Backslash"}, "back\\slash", nullptr, "CMake cannot install into a path with a backslash"},
+};
+
+class InstallTimer : public Install, public ::testing::WithParamInterface<TimerPath> {};
+
+TEST_P(InstallTimer, WritesAUnitThatRunsTheInstalledQuillrunOrSaysWhyNot) {
+  const TimerPath& row = GetParam();
+  prefix = temp / (std::string("home/") + row.folder);
   programDir = prefix + "/lib/quillsweep";
   env["PREFIX"] = prefix;
-  Ran installed = Script("install.sh", {"--no-build", "--timer"});
-  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   const std::string units = config + "/systemd/user";
-  EXPECT_TRUE(Has(ReadFile(units + "/quillsweep.service"),
-                  "\nExecStart=\"" + temp / "home/my dir %%h/lib/quillsweep/Quillrun\" --no-window\n"))
-      << ReadFile(units + "/quillsweep.service");
+  Ran installed = Script("install.sh", {"--no-build", "--timer"});
+  if (!row.execFolder) {
+    EXPECT_EQ(installed.status, 1) << installed.out << installed.err;
+    EXPECT_TRUE(Has(installed.err, row.why)) << installed.err;
+    EXPECT_FALSE(Exists(units + "/quillsweep.service"));
+    EXPECT_FALSE(Exists(units + "/quillsweep.timer"));
+    return;
+  }
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  const std::string service = ReadFile(units + "/quillsweep.service");
+  EXPECT_TRUE(Has(service, "\nExecStart=\"" + temp / "home/" + row.execFolder + "/lib/quillsweep/Quillrun\" --no-window\n"))
+      << service;
   for (const char* line : {"\nOnCalendar=daily\n", "\nPersistent=true\n", "\nWantedBy=timers.target\n"})
     EXPECT_TRUE(Has(ReadFile(units + "/quillsweep.timer"), line)) << line;
-
-  const std::string man = prefix + "/share/man";
+  // No session here: the one line says how to enable it.
+  EXPECT_TRUE(Has(installed.out, "systemctl --user enable --now quillsweep.timer")) << installed.out;
   if (IsExecutable("/usr/bin/systemd-analyze")) {
-    // The units' Documentation= names Quillrun(1): verify looks it up.
-    Ran verified = RunProgram({"/usr/bin/systemd-analyze", "verify", units + "/quillsweep.service",
+    // verify finds the program the unit names: a path read otherwise names a missing one.
+    Ran verified = RunProgram({"/usr/bin/systemd-analyze", "verify", "--man=no", units + "/quillsweep.service",
                                units + "/quillsweep.timer"},
-                              {{"MANPATH", man + ":"}}, temp.path());
+                              {}, temp.path());
     EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
     EXPECT_EQ(verified.out + verified.err, "");
   } else {
     ADD_FAILURE() << "systemd-analyze is missing (Debian package systemd)";
   }
-  if (IsExecutable("/usr/bin/man")) {
-    for (const char* page : {"Quillrun.1", "Quillconf.1", "quillsweep-log.1"}) {
-      Ran shown = RunProgram({"/usr/bin/man", "--warnings", "-l", man + "/man1/" + page},
-                             {{"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}, {"MAN_KEEP_FORMATTING", ""}}, temp.path());
-      EXPECT_EQ(shown.status, 0) << page << shown.err;
-      EXPECT_EQ(shown.err, "") << page;
-      for (const char* part : {"SYNOPSIS", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"})
-        EXPECT_TRUE(Has(shown.out, part)) << page << " has no " << part;
-    }
-  } else {
-    ADD_FAILURE() << "man is missing (Debian package man-db)";
-  }
-
   Ran removed = Script("uninstall.sh", {});
   ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+  EXPECT_TRUE(Has(removed.out, "Removed the daily timer " + units + "/quillsweep.timer")) << removed.out;
   EXPECT_FALSE(Exists(units + "/quillsweep.service"));
   EXPECT_FALSE(Exists(units + "/quillsweep.timer"));
-  EXPECT_FALSE(Exists(man + "/man1/Quillrun.1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, InstallTimer, ::testing::ValuesIn(kTimerPaths), quilltest::RowName());
+
+TEST_F(Install, TheTimerOfAnotherInstallIsKept) {
+  ASSERT_EQ(Script("install.sh", {"--no-build"}).status, 0);
+  const std::string units = config + "/systemd/user";
+  WriteFile(units + "/quillsweep.service", "[Service]\nExecStart=/usr/lib/quillsweep/Quillrun --no-window\n");
+  Ran removed = Script("uninstall.sh", {});
+  ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+  EXPECT_TRUE(Has(removed.out, "Kept " + units + "/quillsweep.timer: it runs another Quillrun")) << removed.out;
+  EXPECT_TRUE(Exists(units + "/quillsweep.service"));
 }
 
 TEST_F(Install, PurgeLeavesFilesThatAreNotQuillsweeps) {
