@@ -70,6 +70,14 @@ struct ChoiceCase : quilltest::NamedRow {
 
 void Own(const std::string& path, uid_t uid) { ASSERT_EQ(lchown(path.c_str(), uid, uid), 0) << path; }
 
+// The per-user folder as a link to a folder of the user's own outside the data home.
+void LinkToAFolderElsewhere(Scene& s) {
+  MakeDirs(s.temp / "elsewhere");
+  chmod((s.temp / "elsewhere").c_str(), 0700);
+  MakeDirs(s.dataHome);
+  ASSERT_EQ(symlink((s.temp / "elsewhere").c_str(), s.folder().c_str()), 0);
+}
+
 const ChoiceCase kChoices[] = {
     {{"WritableProgramFolderIsTheProgramDirectory"}, true, DataFolder::Create, [](Scene&) {}, Chosen::Executable},
     {{"ReadOnlyProgramFolderWithTheUsersCodeLst"}, false, DataFolder::Create,
@@ -77,13 +85,7 @@ const ChoiceCase kChoices[] = {
     {{"ReadOnlyProgramFolderGivesTheDataFolder"}, false, DataFolder::Create, [](Scene&) {}, Chosen::DataFolder},
     {{"LookingOnlyCreatesNothing"}, false, DataFolder::LookOnly, [](Scene&) {}, Chosen::DataFolder},
     {{"TheUsersOwnLinkIsFollowed"}, false, DataFolder::Create,
-     [](Scene& s) {
-       MakeDirs(s.temp / "elsewhere");
-       chmod((s.temp / "elsewhere").c_str(), 0700);
-       MakeDirs(s.dataHome);
-       symlink((s.temp / "elsewhere").c_str(), s.folder().c_str());
-     },
-     Chosen::DataFolder},
+     [](Scene& s) { LinkToAFolderElsewhere(s); }, Chosen::DataFolder},
     {{"FolderOthersMayWriteToIsRefused"}, false, DataFolder::Create,
      [](Scene& s) {
        MakeDirs(s.folder());
@@ -106,10 +108,7 @@ const ChoiceCase kChoices[] = {
      Chosen::DataFolder, true},
     {{"AnotherUsersLinkIsRefused"}, false, DataFolder::Create,
      [](Scene& s) {
-       MakeDirs(s.temp / "elsewhere");
-       chmod((s.temp / "elsewhere").c_str(), 0700);
-       MakeDirs(s.dataHome);
-       symlink((s.temp / "elsewhere").c_str(), s.folder().c_str());
+       LinkToAFolderElsewhere(s);
        Own(s.folder(), kOtherUser);
      },
      Chosen::Refused, true},
