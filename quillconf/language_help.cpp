@@ -10,8 +10,6 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "gui/translation.h"
-
 // Outside any namespace, as Qt's macro requires; pulls the guide out of the static library.
 static void InitGuideResource() { Q_INIT_RESOURCE(language_help); }
 
@@ -19,8 +17,10 @@ namespace quill {
 
 namespace {
 
-QString GuideMarkdown() {
-  QFile file(QStringLiteral(":/quillsweep/LANGUAGE.md"));
+// Each guide names the window's controls as that language's window shows them.
+QString GuideMarkdown(gui::Language language) {
+  QFile file(language == gui::Language::English ? QStringLiteral(":/quillsweep/LANGUAGE.md")
+                                                : QStringLiteral(":/quillsweep/LANGUAGE.ja.md"));
   if (!file.open(QIODevice::ReadOnly)) return QString();
   return QString::fromUtf8(file.readAll());
 }
@@ -46,7 +46,8 @@ void ScrollToHeading(QTextBrowser* text, const QString& anchor) {
 
 }  // namespace
 
-LanguageHelp::LanguageHelp(QWidget* mainWindow) : mainWindow_(mainWindow) {
+LanguageHelp::LanguageHelp(QWidget* mainWindow, gui::Language language)
+    : mainWindow_(mainWindow), language_(language) {
   InitGuideResource();
   qApp->installEventFilter(this);
 }
@@ -70,7 +71,7 @@ QDialog* LanguageHelp::Open() {
     text->setObjectName(QStringLiteral("languageHelpText"));
     text->setAccessibleName(window_->windowTitle());
     text->setOpenLinks(false);  // the guide's own anchors only; nothing is opened outside
-    text->setMarkdown(GuideMarkdown());
+    text->setMarkdown(GuideMarkdown(language_));
     QObject::connect(text, &QTextBrowser::anchorClicked, text, [text](const QUrl& url) {
       if (url.hasFragment() && url.path().isEmpty()) ScrollToHeading(text, url.fragment());
     });

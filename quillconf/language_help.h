@@ -1,9 +1,12 @@
 #pragma once
 // F1 anywhere in the editor, its input boxes included, opens the guide to the
-// instruction language (docs/LANGUAGE.md, built into the program), so the
-// rows can be written without leaving the editor or changing its layout.
+// instruction language in the language of the windows (docs/LANGUAGE.md or
+// docs/LANGUAGE.ja.md, built into the program), so the rows can be written
+// without leaving the editor or changing its layout.
 #include <QObject>
 #include <QPointer>
+
+#include "gui/translation.h"
 
 class QDialog;
 class QWidget;
@@ -14,7 +17,7 @@ class LanguageHelp : public QObject {
  public:
   // Watches every key press of the application; mainWindow owns the guide
   // unless a modal box is open, which then does, so the box does not block it.
-  explicit LanguageHelp(QWidget* mainWindow);
+  LanguageHelp(QWidget* mainWindow, gui::Language language);
   ~LanguageHelp() override;
 
   // Opens the guide, or raises it when it is open already; returns its window.
@@ -25,6 +28,7 @@ class LanguageHelp : public QObject {
 
  private:
   QWidget* mainWindow_;
+  gui::Language language_;
   QPointer<QDialog> window_;
 };
 

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     quill::AppContext ctx{programDirectory, *store, ui};
     quill::SetupWindow window(ctx);
     dialogs.SetParent(&window);
-    quill::LanguageHelp help(&window);
+    quill::LanguageHelp help(&window, language.language());
     quill::HistoryKey history(&window, ctx.programDirectory);
     if (!window.Start()) return 0;
     window.show();

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     quill::AppContext ctx{argv[2], *store, ui};
     quill::SetupWindow window(ctx);
     dialogs.SetParent(&window);
-    quill::LanguageHelp help(&window);
+    quill::LanguageHelp help(&window, language.language());
     quill::HistoryKey history(&window, ctx.programDirectory);
     if (!window.Start()) return 1;
     window.installEventFilter(&quit);

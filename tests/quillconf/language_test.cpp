@@ -125,7 +125,7 @@ class LanguageTest : public QObject {
     QVERIFY(e.ui().Exhausted());
     QVERIFY(e.ui().shown().size() >= 14);
 
-    LanguageHelp help(&e.window());
+    LanguageHelp help(&e.window(), language);
     QDialog* guide = help.Open();
 
     QStringList unknown;
