@@ -145,7 +145,7 @@ ReadableFolders ReadFolderListUpToDamage(const std::string& programDirectory) {
     try {
       std::rethrow_exception(snapshot->damage);
     } catch (const QuillError& e) {
-      readable.damage = e.what();
+      readable.damage = e.message();
     }
   }
   return readable;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/folder_code.h"
+#include "platform/message.h"
 
 namespace quill {
 
@@ -29,11 +30,11 @@ bool SameFolder(const std::string& a, const std::string& b);
 // is created empty. A truncated or damaged body raises ReadError.
 std::vector<std::string> ReadFolderList(const std::string& programDirectory);
 // The folder list as far as Code.lst can be read: the paths of the kind-5
-// records in file order up to a damaged body, and the text of that damage
+// records in file order up to a damaged body, and the error of that damage
 // (empty when the whole file reads). A missing file is created empty.
 struct ReadableFolders {
   std::vector<std::string> paths;
-  std::string damage;
+  Message damage;
 };
 ReadableFolders ReadFolderListUpToDamage(const std::string& programDirectory);
 // 1-based offset of the body of the first kind-5 record for folder; 0 for none.

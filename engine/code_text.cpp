@@ -15,9 +15,6 @@ namespace quill {
 
 namespace {
 
-constexpr std::string_view kRefusal =
-    "このコードが解析できません。修正してください。原因が不明な場合は作者に連絡を取ってください。";
-
 // The blanks of code lines: the space and the ideographic space.
 constexpr unsigned kCodeBlanks = kIdeographicBlank;
 std::size_t BlankAt(std::string_view text, std::size_t i) { return BlankLengthAt(text, i, kCodeBlanks); }
@@ -202,7 +199,7 @@ FolderCode CompileProgram(const std::string& folder, std::int16_t subfolderFiles
     const std::optional<int> number = OpcodeNumber(split.word);
     const int opcode = number ? *number : OpcodeFromName(split.word);
     if (opcode < 0) {
-      ui.ShowMessage(std::string(line) + "\r\n\r\n" + std::string(kRefusal));
+      ui.ShowMessage(Paragraphs({Message::Data(std::string(line)), Message(MessageId::CodeRefused)}));
       break;
     }
     record.opcodes[k + 1] = static_cast<std::uint8_t>(opcode);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/message_table.h"
 #include "platform/ole_date.h"
 
 namespace quill {
@@ -99,6 +100,10 @@ SubfolderRecord DecodeSubfolderRecord(PackedReader& in) {
   r.status = in.Byte();
   r.message = in.String();
   return r;
+}
+
+bool WentToTrash(const FileRecord& record) {
+  return record.status == kStatusDone && StoredMessageId(record.message) == MessageId::FileTrashed;
 }
 
 std::string LogFileName(double oleDate) {

@@ -26,10 +26,6 @@ enum LogStatus : std::uint8_t {
   kStatusError = 128,
 };
 
-// The message of a file record (status 1) whose file went to the trash
-// instead of being deleted; readers tell the two apart by it.
-constexpr char kMessageTrashed[] = "ごみ箱に移動しました";
-
 struct RunRecord {
   double startTime = 0;
   std::int32_t filesExamined = 0, bytesExamined = 0, filesDeleted = 0, bytesDeleted = 0;
@@ -69,6 +65,10 @@ RunRecord DecodeRunRecord(PackedReader& in);
 FolderRecord DecodeFolderRecord(PackedReader& in);
 FileRecord DecodeFileRecord(PackedReader& in);
 SubfolderRecord DecodeSubfolderRecord(PackedReader& in);
+
+// A file moved to the trash instead of being deleted: logged as done, with
+// the message FileTrashed.
+bool WentToTrash(const FileRecord& record);
 
 // "2026／12／20.QS" for the local date of the OLE date.
 std::string LogFileName(double oleDate);

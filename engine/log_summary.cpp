@@ -48,7 +48,7 @@ void CountItem(const LogRecord& record, LogTally& tally, bool& failed) {
     if (file->status == kStatusDone) {
       ++tally.filesDeleted;
       tally.bytesFreed += file->size;
-      if (file->message == kMessageTrashed) ++tally.filesTrashed;
+      if (WentToTrash(*file)) ++tally.filesTrashed;
     } else if (file->status == kStatusProtected) {
       ++tally.filesProtected;
     } else {
@@ -85,8 +85,8 @@ void LogTally::Add(const LogTally& o) {
   foldersWithErrors += o.foldersWithErrors;
 }
 
-std::string ShownBytes(std::int64_t bytes) {
-  if (bytes < 1024) return std::to_string(bytes) + " バイト";
+Message ShownBytes(std::int64_t bytes) {
+  if (bytes < 1024) return Message(MessageId::SizeInBytes, bytes);
   const char* units[] = {"KB", "MB", "GB", "TB"};
   double value = static_cast<double>(bytes) / 1024;
   int unit = 0;
@@ -96,7 +96,7 @@ std::string ShownBytes(std::int64_t bytes) {
   }
   char text[32];
   std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, units[unit]);
-  return text;
+  return Message::Data(text);
 }
 
 LogTally TallyRun(const LoggedRun& run, std::vector<FolderSummary>* perFolder) {
@@ -142,16 +142,17 @@ LogSummary SummarizeLogs(const std::string& programDirectory, std::optional<int>
     try {
       log = ReadLogFile(day.path);
     } catch (const QuillError& e) {
-      summary.unread.push_back(UnreadLog{day.path, e.what()});
+      summary.unread.push_back(UnreadLog{day.path, e.message()});
       continue;
     }
     // Every run begins with its start marker, so a log begins with one too.
     if (log.damage && log.damage->offset == 0) {
-      summary.unread.push_back(UnreadLog{day.path, "not a log of this format: " + log.damage->description});
+      summary.unread.push_back(UnreadLog{day.path, Message::Data("not a log of this format: " + log.damage->description)});
       continue;
     }
     if (!log.entries.empty() && !std::holds_alternative<LogStart>(log.entries.front().record)) {
-      summary.unread.push_back(UnreadLog{day.path, "not a log of this format: it does not begin with the start of a run"});
+      summary.unread.push_back(
+          UnreadLog{day.path, Message::Data("not a log of this format: it does not begin with the start of a run")});
       continue;
     }
     day.damage = log.damage;

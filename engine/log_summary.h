@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log_reader.h"
+#include "platform/message.h"
 
 namespace quill {
 
@@ -41,7 +42,7 @@ struct FolderSummary {
 
 struct UnreadLog {
   std::string path;
-  std::string reason;
+  Message reason;
 };
 
 struct LogSummary {
@@ -51,8 +52,8 @@ struct LogSummary {
   LogTally total;
 };
 
-// "1.5 MB", "120 バイト": sizes as people read them.
-std::string ShownBytes(std::int64_t bytes);
+// "1.5 MB", "120 バイト" ("120 bytes"): sizes as people read them.
+Message ShownBytes(std::int64_t bytes);
 
 // The tally of one run, as grouped from its log; folders of the run are
 // added to perFolder when it is given.

@@ -30,9 +30,9 @@ inline void PutFile(const std::string& path, const unsigned char* data, std::siz
 
 class SilentInteraction : public Interaction {
  public:
-  void ShowMessage(const std::string&) override {}
-  bool AskYesNo(const std::string&, MessageIcon) override { return false; }
-  std::string InputBox(const std::string&, const std::string&) override { return {}; }
+  void ShowMessage(const Message&) override {}
+  bool AskYesNo(const Message&, MessageIcon) override { return false; }
+  std::string InputBox(const Message&, const std::string&) override { return {}; }
   std::string PickFolder() override { return NoFolderPicked(); }
 };
 

@@ -11,7 +11,7 @@ std::unique_ptr<SettingsStore> OpenStoreOrReport(Interaction& ui) {
   try {
     return std::make_unique<SettingsStore>(SettingsStore::DefaultPath());
   } catch (const QuillError& e) {
-    ui.ShowMessage(e.what());
+    ui.ShowMessage(e.message());
     return nullptr;
   }
 }

@@ -15,26 +15,26 @@ std::string ToBytes(const QString& text) { return text.toUtf8().toStdString(); }
 
 }  // namespace
 
-void QtInteraction::ShowMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, title_, FromBytes(text), QMessageBox::Ok, parent_);
+void QtInteraction::ShowMessage(const Message& text) {
+  QMessageBox box(QMessageBox::NoIcon, title_, Tr(text), QMessageBox::Ok, parent_);
   box.exec();
 }
 
-bool QtInteraction::AskYesNo(const std::string& text, MessageIcon icon) {
-  QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon, title_,
-                  FromBytes(text), QMessageBox::Yes | QMessageBox::No, parent_);
+bool QtInteraction::AskYesNo(const Message& text, MessageIcon icon) {
+  QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon, title_, Tr(text),
+                  QMessageBox::Yes | QMessageBox::No, parent_);
   return box.exec() == QMessageBox::Yes;
 }
 
-std::string QtInteraction::InputBox(const std::string& prompt, const std::string& defaultText) {
+std::string QtInteraction::InputBox(const Message& prompt, const std::string& defaultText) {
   bool ok = false;
-  QString answer = QInputDialog::getText(parent_, title_, FromBytes(prompt), QLineEdit::Normal,
-                                         FromBytes(defaultText), &ok);
+  QString answer =
+      QInputDialog::getText(parent_, title_, Tr(prompt), QLineEdit::Normal, FromBytes(defaultText), &ok);
   return ok ? ToBytes(answer) : std::string();
 }
 
 std::string QtInteraction::PickFolder() {
-  return FolderFromDialog(QFileDialog::getExistingDirectory(parent_, Tr("フォルダを選択してください")));
+  return FolderFromDialog(QFileDialog::getExistingDirectory(parent_, Tr(Message(MessageId::PickFolder))));
 }
 
 std::string FolderFromDialog(const QString& chosen) {

@@ -13,9 +13,10 @@ class QtInteraction : public Interaction {
  public:
   explicit QtInteraction(QString title, QWidget* parent = nullptr) : title_(std::move(title)), parent_(parent) {}
 
-  void ShowMessage(const std::string& text) override;
-  bool AskYesNo(const std::string& text, MessageIcon icon = MessageIcon::None) override;
-  std::string InputBox(const std::string& prompt, const std::string& defaultText) override;
+  // Each text in the language of the windows (gui::Translations).
+  void ShowMessage(const Message& text) override;
+  bool AskYesNo(const Message& text, MessageIcon icon = MessageIcon::None) override;
+  std::string InputBox(const Message& prompt, const std::string& defaultText) override;
   std::string PickFolder() override;
 
   // Dialogs opened later are centred on this window.

@@ -20,22 +20,20 @@ std::string ErrorText(int errnum) {
   return text;
 }
 
-void ThrowOutOfRange() {
-  throw QuillError(ErrorKind::OutOfRange, "インデックスが有効範囲にありません。");
+Message MessageOf(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const QuillError*>(&error)) return own->message();
+  return Message::Data(error.what());
 }
-void ThrowInvalidArgument() {
-  throw QuillError(ErrorKind::InvalidArgument, "プロシージャの呼び出し、または引数が不正です。");
-}
-void ThrowOverflow() { throw QuillError(ErrorKind::Overflow, "オーバーフローしました。"); }
-void ThrowReadError() {
-  throw QuillError(ErrorKind::ReadError, "ファイルの終わりを超えて読み込もうとしました。");
-}
+
+void ThrowOutOfRange() { throw QuillError(ErrorKind::OutOfRange, Message(MessageId::IndexOutOfRange)); }
+void ThrowInvalidArgument() { throw QuillError(ErrorKind::InvalidArgument, Message(MessageId::InvalidCall)); }
+void ThrowOverflow() { throw QuillError(ErrorKind::Overflow, Message(MessageId::Overflow)); }
+void ThrowReadError() { throw QuillError(ErrorKind::ReadError, Message(MessageId::ReadPastEnd)); }
 void ThrowPlatformError(int errnum) {
-  throw QuillError(ErrorKind::Platform, ErrorText(errnum), errnum);
+  throw QuillError(ErrorKind::Platform, Message::Data(ErrorText(errnum)), errnum);
 }
 void ThrowTextTooLong(std::size_t length) {
-  throw QuillError(ErrorKind::TextTooLong,
-                   "文字列が長すぎます（" + std::to_string(length) + " バイト、上限 65535 バイト）。");
+  throw QuillError(ErrorKind::TextTooLong, Message(MessageId::TextTooLong, length));
 }
 
 }  // namespace quill

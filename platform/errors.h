@@ -1,9 +1,13 @@
 #pragma once
 // Errors of the system: raised, never returned, and caught per unit of work
-// (an instruction's folder, a file, a run). Their texts are what logs and
-// message boxes show.
+// (an instruction's folder, a file, a run). Each carries its message: what()
+// is its Japanese text, which the log stores; a box or a terminal shows the
+// message in the chosen language.
+#include <exception>
 #include <stdexcept>
 #include <string>
+
+#include "platform/message.h"
 
 namespace quill {
 
@@ -20,15 +24,21 @@ enum class ErrorKind {
 
 class QuillError : public std::runtime_error {
  public:
-  QuillError(ErrorKind kind, const std::string& text, int errnum = 0)
-      : std::runtime_error(text), kind_(kind), errnum_(errnum) {}
+  QuillError(ErrorKind kind, Message message, int errnum = 0)
+      : std::runtime_error(message.Japanese()), kind_(kind), errnum_(errnum), message_(std::move(message)) {}
   ErrorKind kind() const noexcept { return kind_; }
   int errnum() const noexcept { return errnum_; }
+  const Message& message() const noexcept { return message_; }
 
  private:
   ErrorKind kind_;
   int errnum_;
+  Message message_;
 };
+
+// What an error caught as std::exception says: a QuillError's message, or
+// what() of any other as data.
+Message MessageOf(const std::exception& error);
 
 // The platform's descriptive text of an errno value, in the user's locale.
 std::string ErrorText(int errnum);

@@ -16,15 +16,12 @@ namespace {
 constexpr int kOpenRounds = 8;
 
 [[noreturn]] void ThrowNotRegular(const std::string& path) {
-  throw QuillError(ErrorKind::NotRegularFile, NotRegularFileText(path));
+  throw QuillError(ErrorKind::NotRegularFile, Message(MessageId::NotRegularFile, path));
 }
 
 }  // namespace
 
-std::string NotRegularFileText(const std::string& path) {
-  return "「" + path + "」は通常のファイルではないため開けません。" +
-         "リンク、フォルダ、パイプなどを取り除いてから、もう一度実行してください。";
-}
+std::string NotRegularFileText(const std::string& path) { return Message(MessageId::NotRegularFile, path).Japanese(); }
 
 Fd OpenProgramFile(const std::string& path, int access, WhenMissing missing) {
   const int flags = access | O_NOFOLLOW | O_NONBLOCK;

@@ -25,16 +25,12 @@ constexpr std::size_t kNameMax = 255;
 constexpr char kInfoSuffix[] = ".trashinfo";
 constexpr int kMostNumbered = 10000;
 
-const char kCannotTrash[] = "ごみ箱に移動できませんでした（";
-const char kNoTrash[] = "このファイルシステムに使えるごみ箱がありません";
-const char kIsLink[] = " がシンボリックリンクです";
-const char kNotFolder[] = " がフォルダではありません";
-const char kNotOwned[] = " は別のユーザーのものです";
-const char kCannotWrite[] = " に書き込めません: ";
-const char kInsideTrash[] = "ファイルはごみ箱の中にあります";
-const char kNoFreeName[] = "ごみ箱に空いている名前がありません";
-
-std::string Why(const std::string& reason) { return kCannotTrash + reason + "）"; }
+// A problem of the trash, as the file's log record gives it.
+std::string Why(const std::string& reason) { return JapaneseText(MessageId::TrashFailed, reason); }
+std::string NotWritable(const std::string& path, const std::string& reason) {
+  return JapaneseText(MessageId::TrashNotWritable, path, reason);
+}
+std::string NoTrash(int err) { return std::string(StoredText(MessageId::TrashMissing)) + ": " + ErrorText(err); }
 
 struct MountFacts {
   std::uint64_t mountId = 0;
@@ -65,9 +61,9 @@ std::optional<MountFacts> FactsOfFd(int fd) { return FactsOf(fd, "", AT_EMPTY_PA
 std::string OpenProblem(int dirfd, const char* name, const std::string& path, int err) {
   struct stat st {};
   if (err == ELOOP || (err == ENOTDIR && fs().FstatAt(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
-    return path + kIsLink;
-  if (err == ENOTDIR) return path + kNotFolder;
-  return path + kCannotWrite + ErrorText(err);
+    return JapaneseText(MessageId::TrashIsLink, path);
+  if (err == ENOTDIR) return JapaneseText(MessageId::TrashNotFolder, path);
+  return NotWritable(path, ErrorText(err));
 }
 
 // Opens the folder name below dirfd, creating it with mode 0700 when missing;
@@ -76,7 +72,7 @@ Fd OpenOrCreateFolder(int dirfd, const std::string& name, const std::string& sho
   if (fs().MkdirAt(dirfd, name.c_str(), 0700) != 0 && errno != EEXIST) {
     const int err = errno;
     // A link or a file under the name answers EEXIST above; anything else is the mount's own refusal.
-    problem = shownPath + kCannotWrite + ErrorText(err);
+    problem = NotWritable(shownPath, ErrorText(err));
     return Fd();
   }
   const int fd = fs().OpenAt(dirfd, name.c_str(), kDirFlags);
@@ -163,7 +159,7 @@ Trash::Place Trash::OpenHomeTrash() {
     if (at != dataHome_.size() && dataHome_[at] != '/') continue;
     const std::string part = dataHome_.substr(0, at);
     if (fs().Mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      place.problem = part + kCannotWrite + ErrorText(errno);
+      place.problem = NotWritable(part, ErrorText(errno));
       return place;
     }
   }
@@ -187,7 +183,7 @@ Trash::Place Trash::OpenTopdirTrash(int parentFd, const std::string& parentPath,
   // no path is resolved again, and ".." is never a link.
   int fd = fs().OpenAt(parentFd, ".", O_PATH | O_DIRECTORY);
   if (fd < 0) {
-    place.problem = std::string(kNoTrash) + ": " + ErrorText(errno);
+    place.problem = NoTrash(errno);
     return place;
   }
   Fd top(fd);
@@ -195,13 +191,13 @@ Trash::Place Trash::OpenTopdirTrash(int parentFd, const std::string& parentPath,
   for (;;) {
     auto here = FactsOfFd(top.get());
     if (!here) {
-      place.problem = std::string(kNoTrash) + ": " + ErrorText(errno);
+      place.problem = NoTrash(errno);
       return place;
     }
     if (here->mountRoot) break;
     const int upFd = fs().OpenAt(top.get(), "..", O_PATH | O_DIRECTORY);
     if (upFd < 0) {
-      place.problem = std::string(kNoTrash) + ": " + ErrorText(errno);
+      place.problem = NoTrash(errno);
       return place;
     }
     Fd up(upFd);
@@ -241,12 +237,12 @@ Trash::Place Trash::OpenTopdirTrash(int parentFd, const std::string& parentPath,
   if (!mine.valid()) return place;
   struct stat own {};
   if (fs().Fstat(mine.get(), &own) != 0) {
-    place.problem = place.folder + kCannotWrite + ErrorText(errno);
+    place.problem = NotWritable(place.folder, ErrorText(errno));
     return place;
   }
   if (own.st_uid != uid_) {
     // Someone else's folder under our name could read or keep what we put there.
-    place.problem = place.folder + kNotOwned;
+    place.problem = JapaneseText(MessageId::TrashNotOwned, place.folder);
     return place;
   }
   place.files = OpenOrCreateFolder(mine.get(), "files", JoinPath(place.folder, "files"), place.problem);
@@ -277,7 +273,7 @@ Trash::Place& Trash::PlaceFor(int parentFd, const std::string& parentPath, std::
   Place place;
   if (!home) {
     // Not knowing where the home trash lies must not send files to another one.
-    place.problem = dataHome_ + kCannotWrite + ErrorText(errno);
+    place.problem = NotWritable(dataHome_, ErrorText(errno));
   } else {
     place = *home == mountId ? OpenHomeTrash() : OpenTopdirTrash(parentFd, parentPath, mountId);
   }
@@ -310,7 +306,7 @@ TrashOutcome Trash::MoveToTrash(int parentFd, const std::string& parentPath, con
   // Trashing what lies in the trash itself would only orphan its .trashinfo.
   if ((parent->dev == place.filesDev && parent->ino == place.filesIno) ||
       (parent->dev == place.infoDev && parent->ino == place.infoIno)) {
-    outcome.message = Why(kInsideTrash);
+    outcome.message = Why(std::string(StoredText(MessageId::TrashHoldsFile)));
     return outcome;
   }
 
@@ -323,7 +319,7 @@ TrashOutcome Trash::MoveToTrash(int parentFd, const std::string& parentPath, con
     const int fd = fs().OpenAt(place.info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      outcome.message = Why(infoFolder + kCannotWrite + ErrorText(errno));
+      outcome.message = Why(NotWritable(infoFolder, ErrorText(errno)));
       return outcome;
     }
     Fd info(fd);
@@ -333,7 +329,7 @@ TrashOutcome Trash::MoveToTrash(int parentFd, const std::string& parentPath, con
     } catch (const QuillError& e) {
       info = Fd();
       fs().UnlinkAt(place.info.get(), infoName.c_str(), 0);
-      outcome.message = Why(infoFolder + kCannotWrite + e.what());
+      outcome.message = Why(NotWritable(infoFolder, e.what()));
       return outcome;
     }
     // RENAME_NOREPLACE: a file left in files/ without its .trashinfo is never overwritten.
@@ -346,10 +342,10 @@ TrashOutcome Trash::MoveToTrash(int parentFd, const std::string& parentPath, con
     const int err = errno;
     fs().UnlinkAt(place.info.get(), infoName.c_str(), 0);
     if (err == EEXIST) continue;
-    outcome.message = Why(err == EXDEV ? std::string(kNoTrash) : ErrorText(err));
+    outcome.message = Why(err == EXDEV ? std::string(StoredText(MessageId::TrashMissing)) : ErrorText(err));
     return outcome;
   }
-  outcome.message = Why(kNoFreeName);
+  outcome.message = Why(std::string(StoredText(MessageId::TrashNoFreeName)));
   return outcome;
 }
 

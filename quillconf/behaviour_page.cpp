@@ -12,6 +12,7 @@
 
 #include "engine/code_text.h"
 #include "engine/deletion_guard.h"
+#include "platform/errors.h"
 #include "platform/file_listing.h"
 #include "platform/interaction.h"
 #include "platform/text_chars.h"
@@ -201,7 +202,7 @@ void BehaviourPage::StoreReason() {
 }
 
 void BehaviourPage::AddProtectedName() {
-  std::string name = Trim(ctx_.ui.InputBox("削除を禁止するファイル名を指定してください。", "*.*"));
+  std::string name = Trim(ctx_.ui.InputBox(Message(MessageId::EnterProtectedName), "*.*"));
   if (name.empty()) return;
   const std::string lowered = AsciiLower(name);
   for (int row = 0; row < lstNonFile_->count(); ++row) {
@@ -232,7 +233,7 @@ void BehaviourPage::RemoveProtectedName() {
   int row = SelectedName();
   // Without a selected name the click does nothing, so no other name is removed.
   if (row < 0) return;
-  if (!ctx_.ui.AskYesNo(RowBytes(lstNonFile_, row) + "\r\n\r\n削除不可ファイル名を削除してよろしいですか？")) {
+  if (!ctx_.ui.AskYesNo(Paragraphs({Message::Data(RowBytes(lstNonFile_, row)), Message(MessageId::RemoveProtectedName)}))) {
     return;
   }
   {
@@ -266,7 +267,7 @@ void BehaviourPage::WriteBehaviour() {
     }
   } catch (const std::exception& e) {
     // comSetup stays on: the page is written whole on the next try.
-    ctx_.ui.ShowMessage(std::string("設定を保存できませんでした。\r\n\r\n") + e.what());
+    ctx_.ui.ShowMessage(Paragraphs({Message(MessageId::SettingsNotSaved), MessageOf(e)}));
     return;
   }
   comSetup_->setEnabled(false);

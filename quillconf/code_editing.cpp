@@ -58,7 +58,7 @@ void FolderPage::MakeCodeRowCurrent(int row) {
 
 void FolderPage::InsertRow() {
   if (!HasSelectedFolder()) return;
-  std::string text = Trim(ctx_.ui.InputBox("コードを書いてください。", ""));
+  std::string text = Trim(ctx_.ui.InputBox(Message(MessageId::WriteCode), ""));
   if (text.empty()) return;
   std::string row = FormatCodeLine(text);
   int current = lstCode_->currentRow();
@@ -79,7 +79,7 @@ void FolderPage::RewriteRow() {
   if (!HasSelectedFolder()) return;
   int current = lstCode_->currentRow();
   std::string before = current >= 0 ? RowBytes(lstCode_, current) : std::string();
-  std::string text = Trim(ctx_.ui.InputBox("コードを書き直してください。", before));
+  std::string text = Trim(ctx_.ui.InputBox(Message(MessageId::RewriteCode), before));
   if (text.empty()) return;
   std::string row = FormatCodeLine(text);
   int at = 0;
@@ -137,7 +137,7 @@ void FolderPage::PasteRows() {
 
 void FolderPage::RestoreRows() {
   if (!HasSelectedFolder()) return;
-  if (!ctx_.ui.AskYesNo("コードを『フォルダリストから選択時』に全て戻します。よろしいですか？")) return;
+  if (!ctx_.ui.AskYesNo(Message(MessageId::RestoreQuestion))) return;
   {
     // Only a click or the editor's choice of a current row runs the selection rule.
     QSignalBlocker quiet(lstCode_);
@@ -150,7 +150,7 @@ void FolderPage::RestoreRows() {
     }
   }
   comSave_->setEnabled(true);
-  ctx_.ui.ShowMessage("キャンセルを有効にするために、保存を忘れないようにしてください。");
+  ctx_.ui.ShowMessage(Message(MessageId::RestoreReminder));
 }
 
 void FolderPage::SaveFolder() {

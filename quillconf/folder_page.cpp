@@ -55,24 +55,12 @@ constexpr ControlRow kRows[] = {
     {Control::kCount, "comCount", K::Button, "個数", 7290, 3840, 520, 375},
 };
 
-const char* const kOptionWarnings[kFolderOptionCount] = {
-    "全てのサブフォルダのファイルが削除対象になります。サブフォルダにシステムに必要な削除該当ファイルがないか、"
-    "必ず確認してください。",
-    "全てのサブフォルダ自体が削除対象になります。メインフォルダは削除しません。サブフォルダが削除しても安全な"
-    "ものかどうか、必ず確認してください。",
-    "ユーザーが設定した全てのファイル削除制限を外します。設定した削除禁止ファイル名は無効になります。特に必要の"
-    "ない場合は外さないでください。",
-    "システムが設定した全てのファイル削除制限を解除します。既定の削除禁止ファイル名も削除可能になります。特に"
-    "必要のない場合は外さないでください。",
+constexpr MessageId kOptionWarnings[kFolderOptionCount] = {
+    MessageId::SubfolderFilesWarning,
+    MessageId::DeleteSubfoldersWarning,
+    MessageId::IgnoreUserWarning,
+    MessageId::IgnoreSystemWarning,
 };
-
-// A Code.lst that breaks off part of the way through.
-constexpr char kDamagedShown[] =
-    "Code.lst は途中から壊れています。壊れた箇所より前のフォルダだけを表示します。"
-    "修復するまで、フォルダの追加・削除・保存はできません。";
-constexpr char kDamagedRefused[] =
-    "Code.lst が壊れているため、変更できません。必要なプログラムをｺﾋﾟｰしてから Code.lst を別の場所に移すか、"
-    "バックアップから戻して、もう一度起動してください。";
 
 }  // namespace
 
@@ -130,12 +118,12 @@ void FolderPage::Fill() {
     folders = ReadFolderListUpToDamage(ctx_.programDirectory);
   } catch (const QuillError& e) {
     // A code file that cannot be read at all still opens the editor; the user sees why nothing is listed.
-    ctx_.ui.ShowMessage(std::string("Code.lst を読めませんでした。\r\n\r\n") + e.what());
+    ctx_.ui.ShowMessage(Paragraphs({Message(MessageId::CodeListUnreadable), e.message()}));
   }
   if (!folders.damage.empty()) {
     // The records before the damage are shown; nothing is written until it is repaired,
     // or a new record would land behind the damage, where no reader reaches it.
-    ctx_.ui.ShowMessage(std::string(kDamagedShown) + "\r\n\r\n" + folders.damage);
+    ctx_.ui.ShowMessage(Paragraphs({Message(MessageId::CodeListDamagedShown), folders.damage}));
   }
   {
     QSignalBlocker quiet(lstFolder_);
@@ -150,14 +138,14 @@ void FolderPage::Fill() {
 }
 
 bool FolderPage::CodeFileWritable() {
-  std::string damage;
+  Message damage;
   try {
     damage = ReadFolderListUpToDamage(ctx_.programDirectory).damage;
   } catch (const QuillError&) {
     return true;  // the write itself then fails and says why
   }
   if (damage.empty()) return true;
-  ctx_.ui.ShowMessage(std::string(kDamagedRefused) + "\r\n\r\n" + damage);
+  ctx_.ui.ShowMessage(Paragraphs({Message(MessageId::CodeListDamagedRefused), damage}));
   return false;
 }
 
@@ -202,7 +190,7 @@ void FolderPage::ShowSelectedFolder() {
   try {
     record = ReadFolderCode(ctx_.programDirectory, SelectedFolder());
   } catch (const std::exception&) {
-    ctx_.ui.ShowMessage("原因不明のエラーが発生しました。コードは取得できませんでした。");
+    ctx_.ui.ShowMessage(Message(MessageId::CodeUnreadable));
     return;
   }
   WaitCursor hourglass;
@@ -236,7 +224,7 @@ void FolderPage::ShowSelectedFolder() {
     // A listing that breaks off (a name with wildcards read from its parent) finds nothing.
   }
   if (!found) {
-    ctx_.ui.ShowMessage("このフォルダは現在存在しません。設定は無意味です。確認してください。");
+    ctx_.ui.ShowMessage(Message(MessageId::FolderNotThere));
   }
 }
 
@@ -252,7 +240,7 @@ void FolderPage::AddFolder() {
     }
   }
   if (refused) {
-    ctx_.ui.ShowMessage("そのフォルダには設定できません。");
+    ctx_.ui.ShowMessage(Message(MessageId::FolderRefused));
     return;
   }
   for (int row = 0; row < lstFolder_->count(); ++row) {
@@ -309,8 +297,8 @@ void FolderPage::OnOptionChanged(FolderOption option) {
   if (loadingFolder_) return;
   QCheckBox* box = Box(option);
   if (box->isChecked()) {
-    std::string text = FromWidgetText(box->text()) + "\r\n\r\n" + kOptionWarnings[static_cast<int>(option)] + "\r\n\r\n" +
-                       "よろしいですか？";
+    const Message text = Paragraphs({Message::Data(FromWidgetText(box->text())),
+                                     Message(kOptionWarnings[static_cast<int>(option)]), Message(MessageId::AreYouSure)});
     if (!ctx_.ui.AskYesNo(text, MessageIcon::Stop)) {
       // Clearing runs this handler again, which enables comSave.
       box->setChecked(false);

@@ -30,7 +30,7 @@ QString DayText(int year, int month, int day) {
   return QString::asprintf("%04d-%02d-%02d", year, month, day);
 }
 
-QString Shown(std::int64_t bytes) { return QString::fromStdString(ShownBytes(bytes)); }
+QString Shown(std::int64_t bytes) { return gui::Tr(ShownBytes(bytes)); }
 
 // The smallest of 1, 2, 5 times a power of ten that is at least value.
 std::int64_t RoundUp(std::int64_t value) {
@@ -231,7 +231,7 @@ void HistoryView::Reload() {
     summary_ = SummarizeLogs(programDirectory_, kDays, now);
   } catch (const QuillError& e) {
     summary_ = LogSummary{};
-    summary_.unread.push_back(UnreadLog{programDirectory_, e.what()});
+    summary_.unread.push_back(UnreadLog{programDirectory_, e.message()});
   }
   std::map<QString, const DaySummary*> byDay;
   for (const DaySummary& d : summary_.days) byDay[DayText(d.year, d.month, d.day)] = &d;
@@ -270,7 +270,7 @@ void HistoryView::Reload() {
   if (summary_.days.empty()) notes = gui::Tr("この30日間の記録はありません。");
   for (const UnreadLog& u : summary_.unread)
     notes += (notes.isEmpty() ? QString() : QStringLiteral("\n")) + gui::Tr("集計できないファイル: ") +
-             QString::fromStdString(logview::ShowText(u.path, false) + ": " + u.reason);
+             QString::fromStdString(logview::ShowText(u.path, false) + ": ") + gui::Tr(u.reason);
   notes_->setText(notes);
   notes_->setVisible(!notes.isEmpty());
   log_->clear();
@@ -301,7 +301,7 @@ bool HistoryView::ShowDay(const QString& day) {
     return true;
   } catch (const QuillError& e) {
     log_->setPlainText(e.errnum() == ENOENT ? gui::Tr("この日の記録はありません。") + QStringLiteral(" (") + day + u')'
-                                            : QString::fromStdString(std::string(e.what())));
+                                            : gui::Tr(e.message()));
     return index >= 0;
   }
 }

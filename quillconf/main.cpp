@@ -18,10 +18,9 @@ int main(int argc, char** argv) {
   if (!display.ok()) return 1;
   QApplication app(argc, argv);
   display.Opened();
-  const quill::gui::Translations language(quill::gui::ChooseLanguageFromEnvironment(), QStringLiteral("quillconf"));
+  const quill::gui::Translations language(quill::ChooseLanguageFromEnvironment(), QStringLiteral("quillconf"));
   return quill::gui::RunUntilEnd([&]() -> int {
-    quill::gui::QtInteraction dialogs(quill::gui::Tr("Setup Quillsweep"));
-    quill::gui::TranslatingInteraction ui(dialogs);
+    quill::gui::QtInteraction ui(quill::gui::Tr("Setup Quillsweep"));
     std::unique_ptr<quill::SettingsStore> store = quill::gui::OpenStoreOrReport(ui);
     if (!store) return 1;
     std::string programDirectory;
@@ -33,7 +32,7 @@ int main(int argc, char** argv) {
     }
     quill::AppContext ctx{programDirectory, *store, ui};
     quill::SetupWindow window(ctx);
-    dialogs.SetParent(&window);
+    ui.SetParent(&window);
     quill::LanguageHelp help(&window, language.language());
     quill::HistoryKey history(&window, ctx.programDirectory);
     if (!window.Start()) return 0;

@@ -1,13 +1,14 @@
 #pragma once
-// Texts the editor shows that more than one page uses.
+// Messages the editor shows that more than one page uses.
 #include <exception>
-#include <string>
+
+#include "platform/errors.h"
 
 namespace quill {
 
-// A failed read or write of Code.lst or Code.tmp; the platform's text follows.
-inline std::string CodeFileFailure(const std::exception& e) {
-  return std::string("コードファイルを更新できませんでした。\r\n\r\n") + e.what();
+// A failed read or write of Code.lst or Code.tmp; the error's own text follows.
+inline Message CodeFileFailure(const std::exception& e) {
+  return Paragraphs({Message(MessageId::CodeFileNotUpdated), MessageOf(e)});
 }
 
 }  // namespace quill

@@ -87,15 +87,15 @@ void FolderPage::Preview() {
     // The editor goes on; the rows listed so far stay.
     failed = true;
     lstFiles_->repaint();
-    ctx_.ui.ShowMessage("文字列が不正です。ファイルを抽出できませんでした。");
+    ctx_.ui.ShowMessage(Message(MessageId::PreviewBadText));
   }
   if (!failed && lstFiles_->count() == 0) {
-    ctx_.ui.ShowMessage("該当ファイルはありませんが、処理は正常に実行されました。");
+    ctx_.ui.ShowMessage(Message(MessageId::PreviewNothing));
   }
 }
 
 void FolderPage::CountRows() {
-  ctx_.ui.ShowMessage(FromWidgetText(gui::Tr("%1個のファイルが列挙されています。").arg(lstFiles_->count())));
+  ctx_.ui.ShowMessage(Message(MessageId::PreviewCount, lstFiles_->count()));
 }
 
 }  // namespace quill

@@ -31,18 +31,21 @@ namespace {
 class DriverInteraction : public quill::Interaction {
  public:
   std::deque<std::string> inputs;
-  void ShowMessage(const std::string& text) override { std::cerr << "message: " << text << "\n"; }
-  bool AskYesNo(const std::string& text, quill::MessageIcon) override {
-    std::cerr << "question: " << text << "\n";
+  void ShowMessage(const quill::Message& text) override { std::cerr << "message: " << Shown(text) << "\n"; }
+  bool AskYesNo(const quill::Message& text, quill::MessageIcon) override {
+    std::cerr << "question: " << Shown(text) << "\n";
     return true;
   }
-  std::string InputBox(const std::string&, const std::string&) override {
+  std::string InputBox(const quill::Message&, const std::string&) override {
     if (inputs.empty()) return std::string();
     std::string text = inputs.front();
     inputs.pop_front();
     return text;
   }
   std::string PickFolder() override { return quill::NoFolderPicked(); }
+
+ private:
+  static std::string Shown(const quill::Message& text) { return text.In(quill::gui::ShownLanguage()); }
 };
 
 int Usage() {
@@ -55,9 +58,9 @@ int Usage() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // The window's language as the program chooses it (QUILLSWEEP_LANG=en for English).
-  const quill::gui::Language language = quill::gui::ChooseLanguageFromEnvironment();
+  const quill::Language language = quill::ChooseLanguageFromEnvironment();
   const quill::gui::Translations translations(language, QStringLiteral("quillconf"));
-  const bool english = language == quill::gui::Language::English;
+  const bool english = language == quill::Language::English;
   if (argc < 3) return Usage();
   const std::string mode = argv[1];
   const std::string folder = argv[2];

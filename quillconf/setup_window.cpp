@@ -6,6 +6,7 @@
 
 #include "gui/program_entry.h"
 #include "gui/translation.h"
+#include "platform/errors.h"
 #include "platform/interaction.h"
 #include "quillconf/behaviour_page.h"
 #include "quillconf/control_table.h"
@@ -83,7 +84,7 @@ bool SetupWindow::Start() {
   } catch (const std::exception& e) {
     // A store or file that fails while starting (a damaged Code.lst met by the
     // upgrade, say) ends the program with its text before any window shows.
-    ctx_.ui.ShowMessage(e.what());
+    ctx_.ui.ShowMessage(MessageOf(e));
     return false;
   }
   return true;

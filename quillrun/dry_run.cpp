@@ -43,8 +43,8 @@ class PlannedRecords : public LogSink {
 
 class NoDisplay : public RunDisplay {
  public:
-  void ShowPhase(PhaseLine, const std::string&) override {}
-  void ShowFolder(const std::string&) override {}
+  void ShowPhase(PhaseLine, const Message&) override {}
+  void ShowFolder(const Message&) override {}
   void ShowProgress(const std::string&) override {}
 };
 
@@ -58,9 +58,9 @@ bool ConversionPending(SettingsStore& store) {
 
 }  // namespace
 
-DryRunResult RunDryRun(const std::string& programDirectory, SettingsStore& store, bool tsv) {
+DryRunResult RunDryRun(const std::string& programDirectory, SettingsStore& store, bool tsv, Language language) {
   DryRunResult result;
-  TerminalInteraction ui(result.err);
+  TerminalInteraction ui(language, &result.err);
   AppContext ctx{programDirectory, store, ui};
   try {
     StartupGuard(ctx);
@@ -75,7 +75,7 @@ DryRunResult RunDryRun(const std::string& programDirectory, SettingsStore& store
     result.status = ExitStatus::Failed;
     return result;
   } catch (const QuillError& e) {
-    ui.ShowMessage(e.what());
+    ui.ShowMessage(e.message());
     result.status = ExitStatus::Failed;
     return result;
   }
@@ -88,12 +88,12 @@ DryRunResult RunDryRun(const std::string& programDirectory, SettingsStore& store
   const RunOutcome outcome = RunEveryFolder(programDirectory, store, display, records, run, &plan);
   result.out = tsv ? logview::FormatTsv(records.log)
                    : logview::FormatText(programDirectory, records.log, logview::Tense::Planned);
-  // The errors once more where a script looks for them.
+  // The errors once more where a script looks for them, as the log would hold them.
   for (const LogEntry& entry : records.log.entries) {
     if (const auto* folder = std::get_if<FolderRecord>(&entry.record); folder && folder->status == kStatusError)
-      ui.ShowMessage(folder->folder + ": " + folder->message);
+      ui.ShowMessage(Message::Data(folder->folder + ": " + folder->message));
   }
-  if (run.status == kStatusError) ui.ShowMessage(run.message);
+  if (run.status == kStatusError) ui.ShowMessage(Message::Data(run.message));
   result.status = outcome.Exit();
   return result;
 }

@@ -23,8 +23,6 @@
 namespace quill {
 namespace {
 
-QString Shown(const std::string& text) { return QString::fromStdString(gui::TranslateShown(text)); }
-
 // Quits a wait as soon as the window is exposed.
 class ExposeWatch : public QObject {
  public:
@@ -125,17 +123,17 @@ void FMainWindow::PaintNow() {
   }
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!changed[slot]) continue;
-    labels_[slot]->setText(Shown(texts[slot]));
+    labels_[slot]->setText(QString::fromStdString(texts[slot]));
     labels_[slot]->adjustSize();
     labels_[slot]->repaint();
   }
   painted_.start();
 }
 
-void FMainWindow::ShowPhase(PhaseLine line, const std::string& text) {
-  Hand(line == PhaseLine::Upper ? kUpper : kLower, text);
+void FMainWindow::ShowPhase(PhaseLine line, const Message& text) {
+  Hand(line == PhaseLine::Upper ? kUpper : kLower, text.In(gui::ShownLanguage()));
 }
-void FMainWindow::ShowFolder(const std::string& text) { Hand(kFolder, text); }
+void FMainWindow::ShowFolder(const Message& text) { Hand(kFolder, text.In(gui::ShownLanguage())); }
 void FMainWindow::ShowProgress(const std::string& text) { Hand(kFile, text); }
 
 void FMainWindow::PlaceAndShow(double leftPercent, double topPercent) {

@@ -30,8 +30,9 @@ class FMainWindow : public QWidget, public RunWindow {
 
   FMainWindow();
 
-  void ShowPhase(PhaseLine line, const std::string& text) override;
-  void ShowFolder(const std::string& text) override;
+  // Messages in the language of the windows (gui::Translations).
+  void ShowPhase(PhaseLine line, const Message& text) override;
+  void ShowFolder(const Message& text) override;
   void ShowProgress(const std::string& text) override;
   void PlaceAndShow(double leftPercent, double topPercent) override;
   void ShowButtons(bool visible) override;

@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/interaction.h"
+#include "platform/language.h"
 #include "platform/program_directory.h"
 #include "quillrun/command_line.h"
 #include "quillrun/dry_run.h"
@@ -32,8 +33,8 @@ int Code(ExitStatus status) { return static_cast<int>(status); }
 // --no-window: nothing to show and no countdown to wait through.
 class NoWindow : public RunWindow {
  public:
-  void ShowPhase(PhaseLine, const std::string&) override {}
-  void ShowFolder(const std::string&) override {}
+  void ShowPhase(PhaseLine, const Message&) override {}
+  void ShowFolder(const Message&) override {}
   void ShowProgress(const std::string&) override {}
   void PlaceAndShow(double, double) override {}
   void ShowButtons(bool) override {}
@@ -52,7 +53,7 @@ class ProgramRun : public WindowedRun {
       try {
         store = std::make_unique<SettingsStore>(SettingsStore::DefaultPath());
       } catch (const QuillError& e) {
-        ui.ShowMessage(e.what());
+        ui.ShowMessage(e.message());
         return Code(ExitStatus::Failed);
       }
       AppContext ctx{programDirectory_, *store, ui};
@@ -64,7 +65,7 @@ class ProgramRun : public WindowedRun {
     } catch (const EndProgram&) {
       return Code(ExitStatus::Failed);
     } catch (const std::exception& e) {
-      ui.ShowMessage(e.what());
+      ui.ShowMessage(MessageOf(e));
       return Code(ExitStatus::Failed);
     }
   }
@@ -120,6 +121,7 @@ int WithWindow(const std::string& programDirectory, int argc, char** argv, bool 
 }
 
 int Main(int argc, char** argv) {
+  const Language language = ChooseLanguageFromEnvironment();
   const Invocation in = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (in.mode) {
     case RunMode::Help:
@@ -141,7 +143,7 @@ int Main(int argc, char** argv) {
     // The dry run writes nothing: not even the folder of a first start.
     programDirectory = ProgramDirectory(in.mode == RunMode::DryRun ? DataFolder::LookOnly : DataFolder::Create);
   } catch (const QuillError& e) {
-    Print(stderr, std::string("Quillrun: ") + e.what() + "\n");
+    Print(stderr, "Quillrun: " + e.message().In(language) + "\n");
     return Code(ExitStatus::Failed);
   }
 
@@ -149,9 +151,9 @@ int Main(int argc, char** argv) {
     DryRunResult result;
     try {
       SettingsStore store(SettingsStore::DefaultPath(), StoreAccess::ReadOnly);
-      result = RunDryRun(programDirectory, store, in.tsv);
+      result = RunDryRun(programDirectory, store, in.tsv, language);
     } catch (const QuillError& e) {
-      result.err += std::string("Quillrun: ") + e.what() + "\n";
+      result.err += "Quillrun: " + e.message().In(language) + "\n";
       result.status = ExitStatus::Failed;
     }
     Print(stdout, result.out);
@@ -160,7 +162,7 @@ int Main(int argc, char** argv) {
   }
 
   if (!in.noWindow) return WithWindow(programDirectory, argc, argv, !in.now);
-  TerminalInteraction ui;
+  TerminalInteraction ui(language);
   NoWindow window;
   ProgramRun run(programDirectory, /*countdown=*/false);
   const int status = run.Run(window, ui);

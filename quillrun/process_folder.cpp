@@ -21,19 +21,6 @@
 namespace quill {
 namespace {
 
-constexpr char kFolderMissing[] = "ﾌｫﾙﾀﾞを発見できません";
-constexpr char kNoProgram[] = "ﾌﾟﾛｸﾞﾗﾑｺｰﾄﾞを発見できません";
-constexpr char kNothingSelected[] = "処理は正常終了しました";
-constexpr char kFolderDone[] = "フォルダレベルは正常終了しました";
-constexpr char kFileDeleted[] = "削除しました";
-constexpr char kFileInUse[] = "ファイルは使用中でした";
-constexpr char kFileProtected[] = "ファイル名が非削除指定されています";
-constexpr char kSubfolderRemoved[] = "削除されました";
-constexpr char kSubfolderNotEmpty[] = "サブオブジェクトが存在しています";
-
-constexpr char kOutsideFolder[] = "フォルダの外を指すため削除しません";
-constexpr char kMountPoint[] = "マウントポイントのため削除しません";
-
 void Count(std::int32_t& counter) { AddClamped(counter, 1); }
 
 class FolderRun {
@@ -42,19 +29,19 @@ class FolderRun {
       : stage_(stage), folder_(std::move(folderWithSlash)), record_(record) {}
 
   void Run() {
-    stage_.display.ShowPhase(PhaseLine::Upper, "検査中  -");
-    stage_.display.ShowFolder(record_.folder);
+    stage_.display.ShowPhase(PhaseLine::Upper, Message(MessageId::PhaseChecking));
+    stage_.display.ShowFolder(Message::Data(record_.folder));
 
     // The folder is resolved here, once: everything below is reached from this descriptor.
     SafeTree tree(folder_);
-    if (!tree.opened()) return Finish(kStatusError, kFolderMissing);
+    if (!tree.opened()) return Finish(kStatusError, MessageId::FolderMissing);
 
     FolderCode code;
     try {
       code = ReadFolderCode(stage_.programDirectory, folder_);
     } catch (const std::exception&) {
       record_.status = kStatusError;
-      record_.message = kNoProgram;
+      record_.message = StoredText(MessageId::NoProgramCode);
       try {
         stage_.log.Write(record_);
       } catch (const std::exception&) {
@@ -67,27 +54,27 @@ class FolderRun {
     record_.deleteSubfolders = code.deleteSubfolders;
     record_.ignoreUserProtection = code.ignoreUserProtection;
     record_.ignoreSystemProtection = code.ignoreSystemProtection;
-    stage_.display.ShowPhase(PhaseLine::Upper, "検索中  -");
-    stage_.display.ShowPhase(PhaseLine::Lower, "処理中  -");
+    stage_.display.ShowPhase(PhaseLine::Upper, Message(MessageId::PhaseSearching));
+    stage_.display.ShowPhase(PhaseLine::Lower, Message(MessageId::PhaseRunning));
     {
       FolderWalk walk(tree);
       RunEnvironment env{stage_.env.firstSeen, &walk};
       RunProgram(code, stage_.lists, stage_.files, folder_, &stage_.display, env);
     }
-    if (stage_.files.Count() == 0) return Finish(kStatusDone, kNothingSelected);
+    if (stage_.files.Count() == 0) return Finish(kStatusDone, MessageId::NothingSelected);
 
     protection_ = ProtectedMatcher(ChooseProtection(ReadProtectedNames(stage_.store), code.ignoreUserProtection,
                                                     code.ignoreSystemProtection));
-    stage_.display.ShowPhase(PhaseLine::Lower, "削除中  -");
+    stage_.display.ShowPhase(PhaseLine::Lower, Message(MessageId::PhaseDeleting));
     const std::size_t count = stage_.files.Count();
     for (std::size_t k = 0; k < count; ++k) HandleEntry(tree, stage_.files.At(k));
-    Finish(kStatusDone, kFolderDone);
+    Finish(kStatusDone, MessageId::FolderDone);
   }
 
  private:
-  void Finish(std::uint8_t status, const char* message) {
+  void Finish(std::uint8_t status, MessageId message) {
     record_.status = status;
-    record_.message = message;
+    record_.message = StoredText(message);
     stage_.log.Write(record_);
   }
 
@@ -100,7 +87,7 @@ class FolderRun {
 
   // An entry that is not deleted without being examined: it lies outside the
   // folder's tree, on another mount, or cannot be reached at all.
-  void Refuse(const std::string& path, std::uint8_t status, const std::string& message) {
+  void Refuse(const std::string& path, std::uint8_t status, std::string_view message) {
     FillNames(path);
     file_.size = 0;
     file_.modified = 0;
@@ -121,10 +108,10 @@ class FolderRun {
     switch (reached.outcome) {
       case TreeOutcome::Done: break;
       case TreeOutcome::Missing: return;  // vanished, or never there
-      case TreeOutcome::OutsideTree: return Refuse(path, kStatusNotDone, kOutsideFolder);
+      case TreeOutcome::OutsideTree: return Refuse(path, kStatusNotDone, StoredText(MessageId::OutsideFolder));
       case TreeOutcome::OtherMount:
         if (S_ISDIR(entry.st.st_mode)) return HandleSubfolder(tree, path, true);
-        return Refuse(path, kStatusNotDone, kMountPoint);
+        return Refuse(path, kStatusNotDone, StoredText(MessageId::MountPoint));
       // A file record carries no error status: "not done", with the platform's reason.
       case TreeOutcome::Failed: return Refuse(path, kStatusNotDone, ErrorText(reached.error));
     }
@@ -142,10 +129,10 @@ class FolderRun {
 
     if (protection_.IsProtected(path)) {
       file_.status = kStatusProtected;
-      file_.message = kFileProtected;
+      file_.message = StoredText(MessageId::FileProtected);
     } else if (stage_.dryRun) {
       Plan(path);
-      CountFreed(st.st_size, kFileDeleted);
+      CountFreed(st.st_size, MessageId::FileDeleted);
     } else if (Trash* trash = TrashOfRun()) {
       // Into the trash from the parent's descriptor; a file without a usable trash stays, and says why.
       TrashOutcome moved;
@@ -153,29 +140,29 @@ class FolderRun {
                  moved = trash->MoveToTrash(parentFd, parent, name);
                }).done()) {
         file_.status = kStatusNotDone;
-        file_.message = kFileInUse;
+        file_.message = StoredText(MessageId::FileInUse);
       } else if (!moved.moved) {
         file_.status = kStatusNotDone;
         file_.message = moved.message;
       } else {
-        CountFreed(st.st_size, kMessageTrashed);
+        CountFreed(st.st_size, MessageId::FileTrashed);
       }
     } else if (!tree.DeleteFile(path).done()) {
       file_.status = kStatusNotDone;
-      file_.message = kFileInUse;
+      file_.message = StoredText(MessageId::FileInUse);
     } else {
-      CountFreed(st.st_size, kFileDeleted);
+      CountFreed(st.st_size, MessageId::FileDeleted);
     }
     stage_.log.Write(file_);
   }
 
   // A file that left its folder, deleted or moved to the trash.
-  void CountFreed(std::int64_t size, const char* message) {
+  void CountFreed(std::int64_t size, MessageId message) {
     Count(record_.filesDeleted);
     Count(stage_.run.filesDeleted);
     AddClamped(stage_.run.bytesDeleted, size);
     file_.status = kStatusDone;
-    file_.message = message;
+    file_.message = StoredText(message);
   }
 
   Trash* TrashOfRun() {
@@ -214,10 +201,10 @@ class FolderRun {
     if (mountPoint) {
       // Neither listed nor removed: what it shows belongs to another mount.
       subfolder_.status = kStatusNotDone;
-      subfolder_.message = kMountPoint;
+      subfolder_.message = StoredText(MessageId::MountPoint);
     } else if (r = HoldsEntries(tree, path, holdsEntries); r.done() && holdsEntries) {
       subfolder_.status = kStatusNotDone;
-      subfolder_.message = kSubfolderNotEmpty;
+      subfolder_.message = StoredText(MessageId::SubfolderNotEmpty);
     } else if (r = r.done() ? Remove(tree, path) : r; !r.done()) {
       subfolder_.status = kStatusError;
       subfolder_.message = ErrorText(r.error);
@@ -225,7 +212,7 @@ class FolderRun {
       Count(record_.foldersRemoved);
       Count(stage_.run.foldersRemoved);
       subfolder_.status = kStatusDone;
-      subfolder_.message = kSubfolderRemoved;
+      subfolder_.message = StoredText(MessageId::SubfolderRemoved);
     }
     stage_.log.Write(subfolder_);
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "platform/message.h"
 
 namespace quill {
 
@@ -15,11 +16,12 @@ enum class PhaseLine { Upper = 0, Lower = 1 };
 enum class StripButton { None = 0, StopWaiting = 1, Cancel = 2 };
 
 // The two label pairs of the strip. ShowProgress (lbFile) comes from the
-// interpreter's ProgressDisplay. Every change is repainted at once.
+// interpreter's ProgressDisplay. Every change is repainted at once; the
+// window shows each message in its language.
 class RunDisplay : public ProgressDisplay {
  public:
-  virtual void ShowPhase(PhaseLine line, const std::string& text) = 0;
-  virtual void ShowFolder(const std::string& text) = 0;  // lbFolder
+  virtual void ShowPhase(PhaseLine line, const Message& text) = 0;
+  virtual void ShowFolder(const Message& text) = 0;  // lbFolder: a folder, or the countdown
 };
 
 class RunWindow : public RunDisplay {

@@ -27,8 +27,6 @@
 namespace quill {
 namespace {
 
-constexpr char kRunDone[] = "プログラムレベルは正常終了しました";
-
 // Anything at path, a link included (the reader then refuses it as a run would).
 bool Present(const std::string& path) {
   struct stat st;
@@ -84,7 +82,7 @@ Placement ReadPlacement(SettingsStore& store) {
 CountdownEnd RunCountdown(std::int32_t seconds, RunWindow& window) {
   std::int32_t ctrlState = seconds;
   while (ctrlState > 0) {
-    window.ShowFolder("処理開始まであと " + std::to_string(ctrlState) + " 秒");
+    window.ShowFolder(Message(MessageId::Countdown, ctrlState));
     const std::uint32_t start = clock().TickCount();
     for (;;) {
       const std::uint32_t elapsed = clock().TickCount() - start;  // wraps modulo 2^32
@@ -114,7 +112,7 @@ RunOutcome RunEveryFolder(const std::string& programDirectory, SettingsStore& st
     stage.dryRun = plan;
     for (const auto& folder : folders.Entries()) ProcessFolder(stage, folder);
     run.status = kStatusDone;
-    run.message = kRunDone;
+    run.message = StoredText(MessageId::RunDone);
   } catch (const std::exception& e) {
     run.status = kStatusError;
     run.message = e.what();
@@ -134,7 +132,7 @@ RunOutcome RunFolders(AppContext& ctx, RunDisplay& display) {
     log.emplace(RunLog::Open(ctx.programDirectory, NowOleDate()));
     log->WriteStart();
   } catch (const QuillError& e) {
-    ctx.ui.ShowMessage(e.what());
+    ctx.ui.ShowMessage(e.message());
     throw EndProgram{};
   }
 
@@ -146,7 +144,7 @@ RunOutcome RunFolders(AppContext& ctx, RunDisplay& display) {
   } catch (const QuillError& e) {
     // The program ends now either way; the log cannot hold it, so the user is told.
     outcome.logFailed = true;
-    ctx.ui.ShowMessage(e.what());
+    ctx.ui.ShowMessage(e.message());
   }
   return outcome;
 }
@@ -158,12 +156,12 @@ RunOutcome RunQuillrun(AppContext& ctx, RunWindow& window, bool countdown) {
     placement = ReadPlacement(ctx.store);
   } catch (const QuillError& e) {
     // A store or file that fails before the log is open: shown, and the program ends.
-    ctx.ui.ShowMessage(e.what());
+    ctx.ui.ShowMessage(e.message());
     throw EndProgram{};
   }
   window.PlaceAndShow(placement.leftPercent, placement.topPercent);
   if (countdown && placement.waitSeconds > 0) {
-    window.ShowPhase(PhaseLine::Upper, "待機中");
+    window.ShowPhase(PhaseLine::Upper, Message(MessageId::PhaseWaiting));
     window.ShowButtons(true);
     RunCountdown(placement.waitSeconds, window);
     window.ShowButtons(false);

@@ -39,12 +39,17 @@ std::optional<RunNews> ReadRunNews(const std::string& programDirectory, const Ru
 
 bool WorthNotifying(const LogTally& tally) { return tally.filesDeleted > 0 || tally.errors > 0; }
 
-std::string NotificationBody(const LogTally& t) {
-  std::string body = "解放したファイル: " + std::to_string(t.filesDeleted) + " 件（" + ShownBytes(t.bytesFreed) + "）";
-  if (t.filesTrashed > 0) body += "\nうちごみ箱に移動: " + std::to_string(t.filesTrashed) + " 件";
-  body += "\n保護されたファイル: " + std::to_string(t.filesProtected) + " 件";
-  if (t.foldersWithErrors > 0) body += "\nエラーのあったフォルダ: " + std::to_string(t.foldersWithErrors) + " 件";
-  else if (t.errors > 0) body += "\nエラー: " + std::to_string(t.errors) + " 件";
+Message NotificationSummary() { return Message(MessageId::RunEnded); }
+Message NotificationAction() { return Message(MessageId::ShowHistory); }
+
+Message NotificationBody(const LogTally& t) {
+  // A notification breaks lines at LF.
+  const Message line = Message::Data("\n");
+  Message body(MessageId::FilesFreed, t.filesDeleted, ShownBytes(t.bytesFreed));
+  if (t.filesTrashed > 0) body += line + Message(MessageId::FilesFreedTrashed, t.filesTrashed);
+  body += line + Message(MessageId::FilesProtected, t.filesProtected);
+  if (t.foldersWithErrors > 0) body += line + Message(MessageId::FoldersWithErrors, t.foldersWithErrors);
+  else if (t.errors > 0) body += line + Message(MessageId::ErrorCount, t.errors);
   return body;
 }
 

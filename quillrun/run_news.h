@@ -6,6 +6,7 @@
 
 #include "engine/log_records.h"
 #include "engine/log_summary.h"
+#include "platform/message.h"
 
 namespace quill {
 
@@ -23,7 +24,10 @@ std::optional<RunNews> ReadRunNews(const std::string& programDirectory, const Ru
 // Worth a word: the run deleted, trashed or failed something.
 bool WorthNotifying(const LogTally& tally);
 
-// The notification's body, one line per fact.
-std::string NotificationBody(const LogTally& tally);
+// The notification's words: its summary, its body (one line per fact) and
+// the label of its action that opens the history view.
+Message NotificationSummary();
+Message NotificationBody(const LogTally& tally);
+Message NotificationAction();
 
 }  // namespace quill

@@ -94,14 +94,16 @@ NotifyOutcome SendRunNotification(const RunNews& news, const NotifyOptions& opti
     const QDBusReply<QStringList> caps = bus.call(capabilities, QDBus::Block, 5000);
     const bool actions = options.openHistory && caps.isValid() && caps.value().contains(QStringLiteral("actions"));
 
+    auto words = [&](const Message& text) { return QString::fromStdString(text.In(options.language)); };
     QStringList actionList;
-    if (actions) actionList << QStringLiteral("default") << QStringLiteral("履歴を表示") << QLatin1String(kActionHistory)
-                            << QStringLiteral("履歴を表示");
+    if (actions)
+      actionList << QStringLiteral("default") << words(NotificationAction()) << QLatin1String(kActionHistory)
+                 << words(NotificationAction());
     QDBusMessage notify = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                                          QLatin1String(kInterface), QStringLiteral("Notify"));
     notify.setAutoStartService(false);
     notify << QStringLiteral("Quillsweep") << uint(0) << QStringLiteral("user-trash-full")
-           << QStringLiteral("Quillsweep: 処理が終わりました") << QString::fromStdString(NotificationBody(news.tally))
+           << words(NotificationSummary()) << words(NotificationBody(news.tally))
            << actionList << QVariantMap{} << int(-1);
 
     QEventLoop loop;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/language.h"
 #include "quillrun/run_news.h"
 
 namespace quill {
@@ -26,6 +27,8 @@ enum class NotifyOutcome {
 struct NotifyOptions {
   // How long to wait for the user's choice before the program ends.
   int waitMilliseconds = 120000;
+  // The language of its words.
+  Language language = ChooseLanguageFromEnvironment();
   // Opens the history view at the day ("2026-12-20").
   std::function<void(const QString& day)> openHistory;
 };

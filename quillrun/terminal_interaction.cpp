@@ -3,10 +3,10 @@
 #include <cstdio>
 
 namespace quill {
-namespace {
 
 // The messages' CR LF line breaks become the terminal's.
-std::string Lines(const std::string& text) {
+std::string TerminalInteraction::Lines(const Message& message) const {
+  const std::string text = message.In(language_);
   std::string out = "Quillrun: ";
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
@@ -15,8 +15,6 @@ std::string Lines(const std::string& text) {
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out + "\n";
 }
-
-}  // namespace
 
 void TerminalInteraction::Put(const std::string& text) {
   if (buffer_) {
@@ -27,14 +25,14 @@ void TerminalInteraction::Put(const std::string& text) {
   std::fflush(stderr);
 }
 
-void TerminalInteraction::ShowMessage(const std::string& text) { Put(Lines(text)); }
+void TerminalInteraction::ShowMessage(const Message& text) { Put(Lines(text)); }
 
-bool TerminalInteraction::AskYesNo(const std::string& text, MessageIcon) {
+bool TerminalInteraction::AskYesNo(const Message& text, MessageIcon) {
   Put(Lines(text) + "Quillrun: answered No: without a window nobody can answer; start Quillrun with a window once.\n");
   return false;
 }
 
-std::string TerminalInteraction::InputBox(const std::string& prompt, const std::string&) {
+std::string TerminalInteraction::InputBox(const Message& prompt, const std::string&) {
   Put(Lines(prompt));
   return {};
 }

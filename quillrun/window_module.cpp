@@ -21,15 +21,15 @@ namespace {
 class WindowThreadInteraction : public Interaction {
  public:
   WindowThreadInteraction(FMainWindow& window, Interaction& inner) : window_(window), inner_(inner) {}
-  void ShowMessage(const std::string& text) override {
+  void ShowMessage(const Message& text) override {
     window_.OnWindowThread([&] { inner_.ShowMessage(text); });
   }
-  bool AskYesNo(const std::string& text, MessageIcon icon) override {
+  bool AskYesNo(const Message& text, MessageIcon icon) override {
     bool yes = false;
     window_.OnWindowThread([&] { yes = inner_.AskYesNo(text, icon); });
     return yes;
   }
-  std::string InputBox(const std::string& prompt, const std::string& defaultText) override {
+  std::string InputBox(const Message& prompt, const std::string& defaultText) override {
     std::string answer;
     window_.OnWindowThread([&] { answer = inner_.InputBox(prompt, defaultText); });
     return answer;
@@ -55,12 +55,11 @@ extern "C" __attribute__((visibility("default"))) int QuillrunWithWindow(int arg
   if (!display.ok()) return 1;
   QApplication app(argc, argv);
   display.Opened();
-  gui::Translations translations(gui::ChooseLanguageFromEnvironment(), QStringLiteral("quillrun"));
+  gui::Translations translations(ChooseLanguageFromEnvironment(), QStringLiteral("quillrun"));
   gui::QtInteraction boxes(QStringLiteral("Quillsweep"));
-  gui::TranslatingInteraction translated(boxes);
   FMainWindow window;
   boxes.SetParent(&window);
-  WindowThreadInteraction ui(window, translated);
+  WindowThreadInteraction ui(window, boxes);
 
   int status = 1;
   std::thread worker([&] {
@@ -84,9 +83,9 @@ extern "C" __attribute__((visibility("default"))) int QuillrunNotify(const char*
     if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
     class Silent : public Interaction {
      public:
-      void ShowMessage(const std::string&) override {}
-      bool AskYesNo(const std::string&, MessageIcon) override { return false; }
-      std::string InputBox(const std::string&, const std::string&) override { return {}; }
+      void ShowMessage(const Message&) override {}
+      bool AskYesNo(const Message&, MessageIcon) override { return false; }
+      std::string InputBox(const Message&, const std::string&) override { return {}; }
       std::string PickFolder() override { return {}; }
     } silent;
     AppContext ctx{programDirectory, store, silent};

@@ -18,30 +18,6 @@ namespace quill {
 
 namespace {
 
-const char kRefusal[] = "バージョン情報が壊れています。Ombrevaneの情報を受け継ぐことはできません。";
-const char kConfirmation[] =
-    "拙作のOmbrevaneのご使用ありがとうございます。本シリーズはV2.00になるにあたって、２つのソフトへと分割されましたので、設定を分割しなければなりません。分離するとバージョンを書き換えなくてもOmbrevaneは使用できなくなります。"
-    "\r\n\r\n"
-    "また、分離後にコンパイルも自動で行います。"
-    "\r\n\r\n\r\n"
-    "分離 & コンパイルを開始してよろしいですか？";
-const char kAborted[] = "実行を中止しました。";
-const char kStep130[] = "Ombrevane  1.30 --> 1.40 完了";
-const char kStep140[] = "Ombrevane  1.40 --> 1.52 完了";
-const char kDelListQuestion[] =
-    "Ver1.60 になる際にログの形式が大幅に変更されたため、DelList.txtが使用されることは今後ありません。あっても特別に役に立つわけではないので、削除してもよろしいですか？"
-    "\r\n\r\n"
-    "｢ＯＫ｣を押すと、DelList.txt を削除します。";
-const char kStep152[] = "Ombrevane  1.52 --> 1.60 完了";
-const char kStep161[] =
-    "Ver1.61 までの Ombrevane では、日付指定のルーチンが超バグもんでした m(_ _)m　このため、皆様の設定では正しく動くとヤバい場合があるかもしれませんので、一度「参照」などでご確認ください。"
-    "\r\n\r\n"
-    "Ombrevane  1.60 --> 1.65 完了";
-const char kSplitStarts[] = "これより分離を開始します。";
-const char kRecycleBin[] = "Ombrevaneでごみ箱のクリアが設定されていますが、Quillsweepでは安全対策のために全てのファイルを削除することはできません。Halloquistではその機能を備えていません。ごみ箱の定期削除する場合にはその手のツールをお使いいただくようお願いします。";
-const char kOldLogs[] = "Quillsweep&Halloquistt が Ver2.00 になる際にログの形式が変更されたため、各ソフトで読み込めません。エラーになる可能性もあるので削除します。";
-const char kSplitDone[] = "分離は完了しました。このあと各ソフトのコンパイラが起動します。";
-
 // The 1.30 form (*.tmp;*.bak) as one sum of quoted patterns ("*.tmp"+"*.bak";).
 std::string FolderTextFrom130(std::string rest) {
   std::string out;
@@ -87,14 +63,14 @@ void OfferToDeleteDelList(AppContext& ctx) {
       OpenProgramFile(path, O_RDONLY, WhenMissing::Fail);
     } catch (const QuillError& e) {
       if (e.kind() == ErrorKind::NotRegularFile) {
-        ctx.ui.ShowMessage(e.what());
+        ctx.ui.ShowMessage(e.message());
         continue;
       }
       // Unreadable or gone meanwhile: deleting it is still the offer.
     }
     found.push_back(path);
   }
-  if (found.empty() || !ctx.ui.AskYesNo(kDelListQuestion)) return;
+  if (found.empty() || !ctx.ui.AskYesNo(Message(MessageId::DelListQuestion))) return;
   for (const auto& path : found) DeleteOrReport(ctx, path);
 }
 
@@ -146,14 +122,14 @@ Versions ReadVersions(SettingsStore& store) {
 
 // The steps from p on, the split and the old logs, once the user agreed.
 void Migrate(AppContext& ctx, int p) {
-  if (p <= 130) ctx.ui.ShowMessage(kStep130);
-  if (p <= 140) ctx.ui.ShowMessage(kStep140);
+  if (p <= 130) ctx.ui.ShowMessage(Message(MessageId::MigrationStep130));
+  if (p <= 140) ctx.ui.ShowMessage(Message(MessageId::MigrationStep140));
   if (p <= 152) {
     OfferToDeleteDelList(ctx);
-    ctx.ui.ShowMessage(kStep152);
+    ctx.ui.ShowMessage(Message(MessageId::MigrationStep152));
   }
-  if (p <= 161) ctx.ui.ShowMessage(kStep161);
-  ctx.ui.ShowMessage(kSplitStarts);
+  if (p <= 161) ctx.ui.ShowMessage(Message(MessageId::MigrationStep161));
+  ctx.ui.ShowMessage(Message(MessageId::SplitStarts));
   // Every change of the store in one transaction, after the last question: a
   // start broken off half-way leaves the predecessor's settings whole (a
   // retry of the 1.30 rewrite on rewritten texts, or the clash test on a
@@ -164,9 +140,9 @@ void Migrate(AppContext& ctx, int p) {
     binLeftOut = SplitSettings(ctx);
     ctx.store.RemoveApplication("Ombrevane");
   });
-  if (binLeftOut) ctx.ui.ShowMessage(kRecycleBin);
-  DeleteOldLogs(ctx, "????／??／??.log", kOldLogs);
-  ctx.ui.ShowMessage(kSplitDone);
+  if (binLeftOut) ctx.ui.ShowMessage(Message(MessageId::RecycleBinLeftOut));
+  DeleteOldLogs(ctx, "????／??／??.log", Message(MessageId::MigrationOldLogs));
+  ctx.ui.ShowMessage(Message(MessageId::SplitDone));
 }
 
 }  // namespace
@@ -182,7 +158,7 @@ bool MigratePredecessor(AppContext& ctx) {
     // A negative predecessor version beside a successor is a clash too: taken
     // over, it would set this system back to 1.65 and recompile over Code.lst.
     if (!stored || (p != 0 && successorRan)) {
-      ctx.ui.ShowMessage(kRefusal);
+      ctx.ui.ShowMessage(Message(MessageId::PredecessorDamaged));
       ctx.store.RemoveApplication("Ombrevane");
       p = 0;
     }
@@ -190,8 +166,8 @@ bool MigratePredecessor(AppContext& ctx) {
 
     // Asked without the lock, so that another program's start is not held up
     // by an open question; the answer holds only for what still stands.
-    if (!ctx.ui.AskYesNo(kConfirmation)) {
-      ctx.ui.ShowMessage(kAborted);
+    if (!ctx.ui.AskYesNo(Message(MessageId::SplitQuestion))) {
+      ctx.ui.ShowMessage(Message(MessageId::SplitStopped));
       throw EndProgram{};
     }
     Fd lock = LockConversions(ctx.store);

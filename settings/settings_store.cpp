@@ -23,9 +23,13 @@ constexpr int kBusyTimeoutMs = 10000;
 // Names reach the store as a NUL-terminated store would see them.
 std::string CutAtNul(const std::string& name) { return name.substr(0, name.find('\0')); }
 
-[[noreturn]] void ThrowSettings(const std::string& path, const std::string& reason) {
-  throw QuillError(ErrorKind::Settings,
-                   "設定ファイル「" + path + "」を使用できません。\r\n" + reason);
+[[noreturn]] void ThrowSettings(const std::string& path, const Message& reason) {
+  throw QuillError(ErrorKind::Settings, Lines({Message(MessageId::SettingsUnusable, path), reason}));
+}
+
+// Why SQLite could not open the store; without a handle it had no memory for one.
+Message SqliteReason(sqlite3* db) {
+  return db ? Message::Data(sqlite3_errmsg(db)) : Message(MessageId::OutOfMemory);
 }
 
 // mkdir -p of the folder that holds path.
@@ -37,7 +41,7 @@ void MakeParentFolders(const std::string& path) {
     if (pos != folder.size() && folder[pos] != '/') continue;
     const std::string prefix = folder.substr(0, pos);
     if (fs().Mkdir(prefix.c_str(), 0700) < 0 && errno != EEXIST)
-      ThrowSettings(path, "フォルダ「" + prefix + "」を作成できません: " + ErrorText(errno));
+      ThrowSettings(path, Message(MessageId::FolderNotCreated, prefix, ErrorText(errno)));
   }
 }
 
@@ -69,7 +73,7 @@ class Statement {
   }
 
  private:
-  [[noreturn]] void Fail() { ThrowSettings(path_, sqlite3_errmsg(db_)); }
+  [[noreturn]] void Fail() { ThrowSettings(path_, Message::Data(sqlite3_errmsg(db_))); }
 
   sqlite3* db_;
   const std::string& path_;
@@ -81,7 +85,7 @@ void Exec(sqlite3* db, const std::string& path, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
     std::string reason = message ? message : sqlite3_errmsg(db);
     sqlite3_free(message);
-    ThrowSettings(path, reason);
+    ThrowSettings(path, Message::Data(reason));
   }
 }
 
@@ -135,7 +139,7 @@ constexpr char kCreateTable[] =
 void SettingsStore::OpenReadOnly() {
   auto open = [&](const char* name, int flags) {
     if (sqlite3_open_v2(name, &db_, flags, nullptr) != SQLITE_OK) {
-      std::string reason = db_ ? sqlite3_errmsg(db_) : "メモリが不足しています。";
+      const Message reason = SqliteReason(db_);
       sqlite3_close(db_);
       db_ = nullptr;
       ThrowSettings(path_, reason);
@@ -172,7 +176,7 @@ SettingsStore::SettingsStore(const std::string& path, StoreAccess access) : path
   // No SQLITE_OPEN_CREATE surprises: a file that exists is opened as it is and
   // never replaced; a missing one becomes a new, empty database.
   if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    std::string reason = db_ ? sqlite3_errmsg(db_) : "メモリが不足しています。";
+    const Message reason = SqliteReason(db_);
     sqlite3_close(db_);
     db_ = nullptr;
     ThrowSettings(path_, reason);

@@ -19,15 +19,6 @@ namespace quill {
 
 namespace {
 
-const char kWelcome[] = "新規ご利用ありがとうございます。末永く使ってくださいませ。";
-const char kDamaged[] = "バージョン情報が壊れています。起動できません。";
-const char kRefused[] = "実行を中止します。";
-const char kStepADone[] = "1.65 --> 2.00 完了";
-const char kOldLogs[] =
-    "Quillsweept が Ver2.10 になる際にログの形式が変更されたため、正常に読み込めません。"
-    "エラーになる可能性もあるので削除します。";
-const char kStepBDone[] = "2.00 --> 2.10 完了";
-
 // Versions × 100. Below the oldest one the stored version is taken as damaged.
 constexpr int kOldestUpgradable = 165;
 constexpr int kLastWithFolderTexts = 166;  // programs as texts in section "Folders": step A
@@ -54,13 +45,7 @@ void CompileFolderTexts(AppContext& ctx) {
   // Section "Folders" goes together with the version at the very end: a start
   // that fails after this step must find the texts again, since its retry
   // begins with deleting Code.lst.
-  ctx.ui.ShowMessage(kStepADone);
-}
-
-std::string DamagedCodeFileText(const std::string& path) {
-  return "「" + path + "」が壊れているため、Ver2.10 の形式に変換できません。" +
-         "このファイルを別の場所へ移すか名前を変えてから、もう一度起動してください。" +
-         "登録されていたフォルダは、そのあと設定し直してください。";
+  ctx.ui.ShowMessage(Message(MessageId::UpgradeStepA));
 }
 
 bool ReadsInCurrentForm(const std::string& programDirectory) {
@@ -87,28 +72,28 @@ void ConvertCodeFile(AppContext& ctx) {
       // Otherwise it is damaged, and every start would fail on it again: the
       // user learns which file it is and how to go on.
       if (!ReadsInCurrentForm(ctx.programDirectory))
-        throw QuillError(ErrorKind::ReadError, DamagedCodeFileText(CodeFilePath(ctx.programDirectory)));
+        throw QuillError(ErrorKind::ReadError, Message(MessageId::DamagedCodeFile, CodeFilePath(ctx.programDirectory)));
     }
   }
-  DeleteOldLogs(ctx, "????／??／??.QS", kOldLogs);
-  ctx.ui.ShowMessage(kStepBDone);
+  DeleteOldLogs(ctx, "????／??／??.QS", Message(MessageId::UpgradeOldLogs));
+  ctx.ui.ShowMessage(Message(MessageId::UpgradeStepB));
 }
 
 // What the stored version calls for, asked of the user: true when a
 // conversion was agreed to. Throws EndProgram when the start must end.
 bool AskForUpgrade(AppContext& ctx, const std::optional<int>& stored) {
   if (stored == 0) {
-    ctx.ui.ShowMessage(kWelcome);
+    ctx.ui.ShowMessage(Message(MessageId::Welcome));
     return false;
   }
   if (!stored || *stored < kOldestUpgradable) {
-    ctx.ui.ShowMessage(kDamaged);
+    ctx.ui.ShowMessage(Message(MessageId::VersionDamaged));
     throw EndProgram{};
   }
   if (*stored >= kCurrentVersion) return false;
-  if (!ctx.ui.AskYesNo("Ver " + VersionText(*stored) + " --> " + VersionText(kCurrentVersion) +
-                       "\r\n\r\nコンパイルを開始してよろしいですか。")) {
-    ctx.ui.ShowMessage(kRefused);
+  if (!ctx.ui.AskYesNo(Paragraphs({Message(MessageId::UpgradeVersions, VersionText(*stored), VersionText(kCurrentVersion)),
+                                   Message(MessageId::UpgradeQuestion)}))) {
+    ctx.ui.ShowMessage(Message(MessageId::RunStopped));
     throw EndProgram{};
   }
   return true;
@@ -119,8 +104,7 @@ bool ConvertSettings(AppContext& ctx, int v, bool convert) {
   if (convert) {
     if (v <= kLastWithFolderTexts) CompileFolderTexts(ctx);
     if (v <= kLastWithCodeForm200) ConvertCodeFile(ctx);
-    ctx.ui.ShowMessage("コンパイルは完了しました。いままで Version " + VersionText(v) +
-                       " のご利用ありがとうございました。m(_ _)m");
+    ctx.ui.ShowMessage(Message(MessageId::UpgradeDone, VersionText(v)));
   }
   ctx.store.InTransaction([&] {
     if (convert && v <= kLastWithFolderTexts) ctx.store.RemoveSection("Quillsweep", "Folders");

@@ -10,7 +10,7 @@
 
 namespace quill {
 
-void DeleteOldLogs(AppContext& ctx, const std::string& pattern, const std::string& announcement) {
+void DeleteOldLogs(AppContext& ctx, const std::string& pattern, const Message& announcement) {
   const auto names = ListMatching(JoinPath(ctx.programDirectory, pattern), ListingFilter{});
   if (names.empty()) return;
   ctx.ui.ShowMessage(announcement);
@@ -21,7 +21,7 @@ void DeleteOrReport(AppContext& ctx, const std::string& path) {
   // Reported and passed over: a file left behind must not stop every later start.
   if (fs().Unlink(path.c_str()) == 0) return;
   const int error = errno;
-  if (error != ENOENT) ctx.ui.ShowMessage("「" + path + "」を削除できませんでした。\r\n" + ErrorText(error));
+  if (error != ENOENT) ctx.ui.ShowMessage(Lines({Message(MessageId::NotDeleted, path), Message::Data(ErrorText(error))}));
 }
 
 }  // namespace quill

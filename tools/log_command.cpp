@@ -77,8 +77,8 @@ CommandResult Usage(const std::string& problem) {
 
 }  // namespace
 
-CommandResult RunLogCommand(const std::vector<std::string>& args,
-                            const std::string& programDirectory) {
+CommandResult RunLogCommand(const std::vector<std::string>& args, const std::string& programDirectory,
+                            Language language) {
   bool tsv = false, summary = false;
   std::optional<int> days;
   std::optional<std::string> dir, target;
@@ -126,10 +126,10 @@ CommandResult RunLogCommand(const std::vector<std::string>& args,
     try {
       s = SummarizeLogs(folder, days, NowOleDate());
     } catch (const QuillError& e) {
-      return CommandResult{kExitUsage, "", "quillsweep-log: cannot read the logs in " + folder + ": " + e.what() + "\n"};
+      return CommandResult{kExitUsage, "", "quillsweep-log: cannot read the logs in " + folder + ": " + e.message().In(language) + "\n"};
     }
     CommandResult result;
-    result.out = tsv ? FormatSummaryTsv(s) : FormatSummaryText(folder, days, s);
+    result.out = tsv ? FormatSummaryTsv(s) : FormatSummaryText(folder, days, s, language);
     bool damaged = !s.unread.empty();
     for (const DaySummary& d : s.days) damaged = damaged || d.damage.has_value();
     result.status = damaged ? kExitDamaged : kExitFine;
@@ -157,7 +157,7 @@ CommandResult RunLogCommand(const std::vector<std::string>& args,
   try {
     log = ReadLogFile(path);
   } catch (const QuillError& e) {
-    std::string text = "quillsweep-log: cannot read " + what + " " + path + ": " + e.what() + "\n";
+    std::string text = "quillsweep-log: cannot read " + what + " " + path + ": " + e.message().In(language) + "\n";
     if (e.errnum() == ENOENT && !target) text += "Quillrun has not run today in " + folder + ".\n";
     return CommandResult{kExitUsage, "", text};
   }

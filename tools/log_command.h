@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/language.h"
+
 namespace quill::logview {
 
 constexpr int kExitFine = 0;
@@ -17,8 +19,9 @@ struct CommandResult {
 
 // args excludes the program name. programDirectory is where the logs are
 // looked up unless --dir names another folder; empty when it is not known.
-CommandResult RunLogCommand(const std::vector<std::string>& args,
-                            const std::string& programDirectory);
+// Messages of the core (why a log cannot be read) are given in language.
+CommandResult RunLogCommand(const std::vector<std::string>& args, const std::string& programDirectory,
+                            Language language = Language::Japanese);
 
 extern const char* const kUsage;
 

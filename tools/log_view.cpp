@@ -83,10 +83,7 @@ const char* Removed(Tense tense) { return tense == Tense::Planned ? "to remove "
 // ---- text ----
 
 void TextFile(std::string& out, const FileRecord& r, Tense tense) {
-  // A file moved to the trash is logged as done; its message tells it apart.
-  const std::string status = r.status == kStatusDone && r.message == kMessageTrashed
-                                 ? "trashed     "
-                                 : EntryStatus(kLogFile, r.status, tense);
+  const std::string status = WentToTrash(r) ? "trashed     " : EntryStatus(kLogFile, r.status, tense);
   out += "    file       " + status + ShowText(FilePath(r), false) + "  " + Num(r.size) + " bytes  " +
          FormatDate(r.modified) + Message(r.message) + "\n";
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/language.h"
 #include "platform/program_directory.h"
 #include "tools/log_command.h"
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     // Left empty: a day then needs --dir, a file path works as it is.
     problem = std::string("quillsweep-log: ") + e.what() + "\n";
   }
-  quill::logview::CommandResult result = quill::logview::RunLogCommand(args, programDirectory);
+  quill::logview::CommandResult result = quill::logview::RunLogCommand(args, programDirectory, quill::ChooseLanguageFromEnvironment());
   std::fwrite(result.out.data(), 1, result.out.size(), stdout);
   // Why the program directory is unknown, said only when a day's log was wanted from it.
   if (result.status != 0 && !problem.empty()) std::fputs(problem.c_str(), stderr);

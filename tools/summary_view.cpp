@@ -42,7 +42,8 @@ std::string TsvNumbers(const LogTally& t) {
 
 }  // namespace
 
-std::string FormatSummaryText(const std::string& folder, std::optional<int> lastDays, const LogSummary& s) {
+std::string FormatSummaryText(const std::string& folder, std::optional<int> lastDays, const LogSummary& s,
+                              Language language) {
   std::string out = "Summary of the logs in " + ShowText(folder, false);
   out += lastDays ? ", the last " + std::to_string(*lastDays) + " days\n" : ", every day\n";
   if (s.days.empty()) out += "\nNo logs" + std::string(lastDays ? " in these days" : "") + ".\n";
@@ -60,7 +61,7 @@ std::string FormatSummaryText(const std::string& folder, std::optional<int> last
   }
   if (!s.unread.empty()) {
     out += "\nNot counted:\n";
-    for (const UnreadLog& u : s.unread) out += "  " + ShowText(u.path, false) + ": " + ShowText(u.reason, false) + "\n";
+    for (const UnreadLog& u : s.unread) out += "  " + ShowText(u.path, false) + ": " + ShowText(u.reason.In(language), false) + "\n";
   }
   return out;
 }
@@ -75,7 +76,7 @@ std::string FormatSummaryTsv(const LogSummary& s) {
   out += "total\t\t" + TsvNumbers(s.total) + "\t\n";
   for (const FolderSummary& f : s.folders) out += "folder\t" + ShowText(f.folder, true) + "\t" + TsvNumbers(f.tally) + "\t\n";
   for (const UnreadLog& u : s.unread)
-    out += "unread\t" + ShowText(u.path, true) + "\t\t\t\t\t\t\t\t" + ShowText(u.reason, true) + "\n";
+    out += "unread\t" + ShowText(u.path, true) + "\t\t\t\t\t\t\t\t" + ShowText(u.reason.Japanese(), true) + "\n";
   return out;
 }
 

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "engine/log_summary.h"
+#include "platform/language.h"
 
 namespace quill::logview {
 
-std::string FormatSummaryText(const std::string& folder, std::optional<int> lastDays, const LogSummary& summary);
+// Why a log was not counted is given in language; the rows for scripts give
+// it as a log would store it.
+std::string FormatSummaryText(const std::string& folder, std::optional<int> lastDays, const LogSummary& summary,
+                              Language language = Language::Japanese);
 std::string FormatSummaryTsv(const LogSummary& summary);
 
 }  // namespace quill::logview

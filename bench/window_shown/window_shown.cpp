@@ -47,15 +47,14 @@ int main(int argc, char** argv) {
     dialog.show();
     return app.exec();
   }
-  const quill::gui::Translations language(quill::gui::ChooseLanguageFromEnvironment(), QStringLiteral("quillconf"));
+  const quill::gui::Translations language(quill::ChooseLanguageFromEnvironment(), QStringLiteral("quillconf"));
   return quill::gui::RunUntilEnd([&]() -> int {
-    quill::gui::QtInteraction dialogs(quill::gui::Tr("Setup Quillsweep"));
-    quill::gui::TranslatingInteraction ui(dialogs);
+    quill::gui::QtInteraction ui(quill::gui::Tr("Setup Quillsweep"));
     std::unique_ptr<quill::SettingsStore> store = quill::gui::OpenStoreOrReport(ui);
     if (!store) return 1;
     quill::AppContext ctx{argv[2], *store, ui};
     quill::SetupWindow window(ctx);
-    dialogs.SetParent(&window);
+    ui.SetParent(&window);
     quill::LanguageHelp help(&window, language.language());
     quill::HistoryKey history(&window, ctx.programDirectory);
     if (!window.Start()) return 1;

@@ -1,6 +1,6 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<!-- The settings editor's English texts. Source texts are the editor's own Japanese; a text with %n carries a variable part. -->
+<!-- The settings editor's English captions. Source texts are the editor's own Japanese; its messages (boxes, questions) are in platform/message_table.h. -->
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
     <name>Quillsweep</name>
@@ -85,82 +85,6 @@
         <translation>Count</translation>
     </message>
     <message>
-        <source>原因不明のエラーが発生しました。コードは取得できませんでした。</source>
-        <translation>An unknown error occurred. The code could not be read.</translation>
-    </message>
-    <message>
-        <source>このフォルダは現在存在しません。設定は無意味です。確認してください。</source>
-        <translation>This folder does not exist at present, so its settings have no effect. Please check it.</translation>
-    </message>
-    <message>
-        <source>そのフォルダには設定できません。</source>
-        <translation>That folder cannot be set up.</translation>
-    </message>
-    <message>
-        <source>コードファイルを更新できませんでした。</source>
-        <translation>The code file could not be updated.</translation>
-    </message>
-    <message>
-        <source>Code.lst は途中から壊れています。壊れた箇所より前のフォルダだけを表示します。修復するまで、フォルダの追加・削除・保存はできません。</source>
-        <translation>Code.lst is damaged part of the way through. Only the folders before the damage are shown. Folders cannot be added, removed or saved until it is repaired.</translation>
-    </message>
-    <message>
-        <source>Code.lst が壊れているため、変更できません。必要なプログラムをｺﾋﾟｰしてから Code.lst を別の場所に移すか、バックアップから戻して、もう一度起動してください。</source>
-        <translation>Code.lst is damaged, so it cannot be changed. Copy the programs you need, then move Code.lst elsewhere or restore it from a backup, and start the editor again.</translation>
-    </message>
-    <message>
-        <source>Code.lst を読めませんでした。</source>
-        <translation>Code.lst could not be read.</translation>
-    </message>
-    <message>
-        <source>全てのサブフォルダのファイルが削除対象になります。サブフォルダにシステムに必要な削除該当ファイルがないか、必ず確認してください。</source>
-        <translation>The files of all subfolders become candidates for deletion. Be sure to check that no subfolder holds matching files that the system needs.</translation>
-    </message>
-    <message>
-        <source>全てのサブフォルダ自体が削除対象になります。メインフォルダは削除しません。サブフォルダが削除しても安全なものかどうか、必ず確認してください。</source>
-        <translation>All subfolders themselves become candidates for deletion; the folder itself is not deleted. Be sure to check that the subfolders are safe to delete.</translation>
-    </message>
-    <message>
-        <source>ユーザーが設定した全てのファイル削除制限を外します。設定した削除禁止ファイル名は無効になります。特に必要のない場合は外さないでください。</source>
-        <translation>This lifts every deletion limit that the user has set: the protected names no longer apply. Do not lift it unless you need to.</translation>
-    </message>
-    <message>
-        <source>システムが設定した全てのファイル削除制限を解除します。既定の削除禁止ファイル名も削除可能になります。特に必要のない場合は外さないでください。</source>
-        <translation>This lifts every deletion limit that the system sets: files with the built-in protected names can be deleted too. Do not lift it unless you need to.</translation>
-    </message>
-    <message>
-        <source>よろしいですか？</source>
-        <translation>Are you sure?</translation>
-    </message>
-    <message>
-        <source>コードを書いてください。</source>
-        <translation>Write the code line.</translation>
-    </message>
-    <message>
-        <source>コードを書き直してください。</source>
-        <translation>Rewrite the code line.</translation>
-    </message>
-    <message>
-        <source>コードを『フォルダリストから選択時』に全て戻します。よろしいですか？</source>
-        <translation>All code rows go back to how they were when the folder was selected. Are you sure?</translation>
-    </message>
-    <message>
-        <source>キャンセルを有効にするために、保存を忘れないようにしてください。</source>
-        <translation>To keep the reverted rows, remember to save.</translation>
-    </message>
-    <message>
-        <source>文字列が不正です。ファイルを抽出できませんでした。</source>
-        <translation>A text is invalid. The files could not be listed.</translation>
-    </message>
-    <message>
-        <source>該当ファイルはありませんが、処理は正常に実行されました。</source>
-        <translation>No file matches, but the program ran without error.</translation>
-    </message>
-    <message>
-        <source>%1個のファイルが列挙されています。</source>
-        <translation>Files listed: %1</translation>
-    </message>
-    <message>
         <source>表示位置</source>
         <translation>Position</translation>
     </message>
@@ -207,18 +131,6 @@
     <message>
         <source>既定の削除禁止ファイル名</source>
         <translation>Built-in protected names</translation>
-    </message>
-    <message>
-        <source>削除を禁止するファイル名を指定してください。</source>
-        <translation>Enter a file name to protect from deletion.</translation>
-    </message>
-    <message>
-        <source>削除不可ファイル名を削除してよろしいですか？</source>
-        <translation>Remove this protected name?</translation>
-    </message>
-    <message>
-        <source>設定を保存できませんでした。</source>
-        <translation>The settings could not be saved.</translation>
     </message>
     <message>
         <source>削除せずにごみ箱に移動する</source>

@@ -15,9 +15,8 @@ Editor::Editor(Texts texts) {
   store_ = std::make_unique<SettingsStore>(configDir_ / "settings.sqlite3");
   // The current version, so the start-up steps pass without a greeting.
   store_->WriteSetting("Quillsweep", "System", kVersionKey, "210");
-  if (texts == Texts::Translated) translating_ = std::make_unique<gui::TranslatingInteraction>(ui_);
-  ctx_ = std::make_unique<AppContext>(
-      AppContext{programDir_.path(), *store_, translating_ ? *translating_ : static_cast<Interaction&>(ui_)});
+  if (texts == Texts::Translated) ui_.RecordIn(gui::ShownLanguage());
+  ctx_ = std::make_unique<AppContext>(AppContext{programDir_.path(), *store_, ui_});
   window_ = std::make_unique<SetupWindow>(*ctx_);
 }
 

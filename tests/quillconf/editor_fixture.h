@@ -24,8 +24,9 @@ constexpr std::time_t kNow = 1797760800;
 
 class Editor {
  public:
-  // Translated: the window's texts reach the scripted interaction through the
-  // catalogues, as they reach the user in the program.
+  // Translated: the scripted interaction records the window's messages in the
+  // language of the Translations alive when the editor is made, as the user
+  // reads them in the program.
   enum class Texts { AsWritten, Translated };
   explicit Editor(Texts texts = Texts::AsWritten);
   ~Editor();
@@ -60,7 +61,6 @@ class Editor {
   ManualClock clock_{kNow};
   std::unique_ptr<SettingsStore> store_;
   ScriptedInteraction ui_;
-  std::unique_ptr<Interaction> translating_;
   std::unique_ptr<AppContext> ctx_;
   std::unique_ptr<SetupWindow> window_;
 };

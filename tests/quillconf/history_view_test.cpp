@@ -36,7 +36,7 @@ struct Logs {
   Logs() {
     SetClock(&clock);
     WriteFile(JoinPath(dir.path(), LogOf(2026, 12, 20)),
-              StartEntry() + Entry(Freed("a.tmp", 2000)) + Entry(Freed("b.tmp", 1000, kMessageTrashed)) +
+              StartEntry() + Entry(Freed("a.tmp", 2000)) + Entry(Freed("b.tmp", 1000, "ごみ箱に移動しました")) +
                   Entry(DoneFolder("/tmp/work")) + Entry(DoneRun()));
     WriteFile(JoinPath(dir.path(), LogOf(2026, 12, 17)), StartEntry() + Entry(Freed("c.tmp", 1000)) + "\x04\x05");
     WriteFile(JoinPath(dir.path(), LogOf(2026, 12, 15)), "not a log");

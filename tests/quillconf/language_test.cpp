@@ -22,14 +22,20 @@ using namespace quill::testing;
 
 namespace {
 
-// The sources (Japanese) or translations (English) of the editor's catalogues.
-QSet<QString> Catalogue(gui::Language language) {
+// The sources (Japanese) or translations (English) of the editor's catalogues,
+// and the message table's texts in the language, line by line.
+QSet<QString> Catalogue(quill::Language language) {
   QSet<QString> texts;
+  for (const MessageRow& row : kMessageTable) {
+    const std::string_view text = language == quill::Language::English ? row.english : row.japanese;
+    for (const QString& line : QString::fromUtf8(text.data(), qsizetype(text.size())).split(QStringLiteral("\r\n")))
+      texts.insert(line);
+  }
   for (const char* file : {"/gui/translations/quillsweep_en.ts", "/quillconf/translations/quillconf_en.ts"}) {
     QFile ts(QStringLiteral(QUILL_SOURCE_DIR) + QString::fromUtf8(file));
     if (!ts.open(QIODevice::ReadOnly)) qFatal("cannot read %s", file);
     QXmlStreamReader xml(&ts);
-    const QString wanted = language == gui::Language::English ? QStringLiteral("translation") : QStringLiteral("source");
+    const QString wanted = language == quill::Language::English ? QStringLiteral("translation") : QStringLiteral("source");
     while (xml.readNextStartElement() || !xml.atEnd()) {
       if (xml.isStartElement() && xml.name() == wanted) texts.insert(xml.readElementText());
       else xml.readNext();
@@ -74,13 +80,13 @@ class LanguageTest : public QObject {
 
  private slots:
   void everyTextFromTheCatalogue_data() {
-    QTest::addColumn<gui::Language>("language");
-    QTest::newRow("Japanese") << gui::Language::Japanese;
-    QTest::newRow("English") << gui::Language::English;
+    QTest::addColumn<quill::Language>("language");
+    QTest::newRow("Japanese") << quill::Language::Japanese;
+    QTest::newRow("English") << quill::Language::English;
   }
 
   void everyTextFromTheCatalogue() {
-    QFETCH(gui::Language, language);
+    QFETCH(quill::Language, language);
     gui::Translations translations(language, QStringLiteral("quillconf"));
     const QSet<QString> catalogue = Catalogue(language);
 

@@ -32,7 +32,7 @@ TEST(RunNews, FindsTheRunByItsStartInTheLogOfItsDayOrOfTheNextAfterMidnight) {
   EXPECT_EQ(news->day, "2026-12-20");
   EXPECT_EQ(news->tally.filesDeleted, 1);
   EXPECT_EQ(news->tally.bytesFreed, 120);
-  EXPECT_EQ(NotificationBody(news->tally), "解放したファイル: 1 件（120 バイト）\n保護されたファイル: 0 件");
+  EXPECT_EQ(NotificationBody(news->tally).Japanese(), "解放したファイル: 1 件（120 バイト）\n保護されたファイル: 0 件");
 
   run.startTime = lateEvening - 0.5;  // a run no log holds
   EXPECT_FALSE(ReadRunNews(dir.path(), run).has_value());
@@ -47,7 +47,7 @@ TEST(RunNews, SaysWhatWentToTheTrashAndWhereErrorsWere) {
   t.errors = 2;
   t.foldersWithErrors = 1;
   EXPECT_TRUE(WorthNotifying(t));
-  EXPECT_EQ(NotificationBody(t),
+  EXPECT_EQ(NotificationBody(t).Japanese(),
             "解放したファイル: 3 件（5.3 MB）\nうちごみ箱に移動: 2 件\n保護されたファイル: 1 件\n"
             "エラーのあったフォルダ: 1 件");
   EXPECT_FALSE(WorthNotifying(LogTally{.filesProtected = 4}));

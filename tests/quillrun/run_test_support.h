@@ -17,10 +17,11 @@ namespace quill::testing {
 
 class RecordingWindow : public RunWindow {
  public:
-  void ShowPhase(PhaseLine line, const std::string& text) override {
-    phases[static_cast<int>(line)].push_back(text);
+  // Messages as the Japanese window shows them.
+  void ShowPhase(PhaseLine line, const Message& text) override {
+    phases[static_cast<int>(line)].push_back(text.Japanese());
   }
-  void ShowFolder(const std::string& text) override { folderTexts.push_back(text); }
+  void ShowFolder(const Message& text) override { folderTexts.push_back(text.Japanese()); }
   void ShowProgress(const std::string& text) override { progress.push_back(text); }
   void PlaceAndShow(double left, double top) override { placedAt = {left, top}; shown = true; }
   void ShowButtons(bool visible) override { buttonStates.push_back(visible); }

@@ -15,8 +15,8 @@ namespace quill::reliability {
 
 class SilentDisplay : public RunDisplay {
  public:
-  void ShowPhase(PhaseLine, const std::string&) override {}
-  void ShowFolder(const std::string&) override {}
+  void ShowPhase(PhaseLine, const Message&) override {}
+  void ShowFolder(const Message&) override {}
   void ShowProgress(const std::string&) override {}
 };
 

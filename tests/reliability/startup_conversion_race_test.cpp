@@ -34,16 +34,16 @@ using quill::testing::WriteFile;
 class GatedUser : public Interaction {
  public:
   GatedUser(int ready, int go) : ready_(ready), go_(go) {}
-  void ShowMessage(const std::string& text) override { shown += text + "\n"; }
-  bool AskYesNo(const std::string& text, MessageIcon) override {
-    shown += "Q " + text + "\n";
+  void ShowMessage(const Message& text) override { shown += text.Japanese() + "\n"; }
+  bool AskYesNo(const Message& text, MessageIcon) override {
+    shown += "Q " + text.Japanese() + "\n";
     if (std::exchange(first_, false)) {
       char c = 'r';
       if (write(ready_, &c, 1) != 1 || read(go_, &c, 1) != 1) throw std::runtime_error("gate lost");
     }
     return true;
   }
-  std::string InputBox(const std::string&, const std::string&) override { return ""; }
+  std::string InputBox(const Message&, const std::string&) override { return ""; }
   std::string PickFolder() override { return NoFolderPicked(); }
 
   std::string shown;

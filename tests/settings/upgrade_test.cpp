@@ -57,8 +57,8 @@ std::string Record(const std::string& path, double updated, const std::vector<st
 class SnapshotInteraction : public testing::ScriptedInteraction {
  public:
   SnapshotInteraction(std::string message, std::string file) : message_(std::move(message)), file_(std::move(file)) {}
-  void ShowMessage(const std::string& text) override {
-    if (text == message_) snapshot = Exists(file_) ? ReadFile(file_) : "<missing>";
+  void ShowMessage(const Message& text) override {
+    if (text.Japanese() == message_) snapshot = Exists(file_) ? ReadFile(file_) : "<missing>";
     ScriptedInteraction::ShowMessage(text);
   }
   std::string snapshot = "<not shown>";

@@ -4,10 +4,16 @@
 
 namespace quill::testing {
 
-void ScriptedInteraction::ShowMessage(const std::string& text) { shown_.push_back({Shown::Message, text}); }
+std::string ScriptedInteraction::Record(Shown::Kind kind, const Message& text) {
+  messages_.push_back(text);
+  shown_.push_back({kind, text.In(language_)});
+  return shown_.back().text;
+}
 
-bool ScriptedInteraction::AskYesNo(const std::string& text, MessageIcon icon) {
-  shown_.push_back({Shown::Question, text});
+void ScriptedInteraction::ShowMessage(const Message& text) { Record(Shown::Message, text); }
+
+bool ScriptedInteraction::AskYesNo(const Message& message, MessageIcon icon) {
+  const std::string text = Record(Shown::Question, message);
   icons_.push_back(icon);
   if (answers_.empty()) {
     ADD_FAILURE() << "unexpected question: " << text;
@@ -18,8 +24,8 @@ bool ScriptedInteraction::AskYesNo(const std::string& text, MessageIcon icon) {
   return answer;
 }
 
-std::string ScriptedInteraction::InputBox(const std::string& prompt, const std::string& defaultText) {
-  shown_.push_back({Shown::Input, prompt});
+std::string ScriptedInteraction::InputBox(const Message& message, const std::string& defaultText) {
+  const std::string prompt = Record(Shown::Input, message);
   inputDefaults_.push_back(defaultText);
   if (inputs_.empty()) {
     ADD_FAILURE() << "unexpected input box: " << prompt;
@@ -31,7 +37,7 @@ std::string ScriptedInteraction::InputBox(const std::string& prompt, const std::
 }
 
 std::string ScriptedInteraction::PickFolder() {
-  shown_.push_back({Shown::Picker, "フォルダを選択してください"});
+  shown_.push_back({Shown::Picker, Message(MessageId::PickFolder).In(language_)});
   if (picks_.empty()) {
     ADD_FAILURE() << "unexpected folder picker";
     return NoFolderPicked();

@@ -39,7 +39,7 @@ std::string BusyRun() {
   missing.status = kStatusError;
   missing.message = "ﾌｫﾙﾀﾞを発見できません";
   return StartEntry() + Entry(Sized(File("/tmp/work", "a.tmp", kStatusDone, "削除しました"), 100)) +
-         Entry(Sized(File("/tmp/work", "b.tmp", kStatusDone, kMessageTrashed), 30)) +
+         Entry(Sized(File("/tmp/work", "b.tmp", kStatusDone, "ごみ箱に移動しました"), 30)) +
          Entry(File("/tmp/work", "setup.exe", kStatusProtected, "ファイル名が非削除指定されています")) +
          Entry(File("/tmp/work", "open.tmp", kStatusNotDone, "ファイルは使用中でした")) +
          Entry(Subfolder("/tmp/work/sub", kStatusError, "Device or resource busy")) +

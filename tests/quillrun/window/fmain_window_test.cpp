@@ -27,9 +27,9 @@ namespace {
 // Records the messages; asks nothing.
 class MessageLog : public quill::Interaction {
  public:
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  bool AskYesNo(const std::string&, quill::MessageIcon) override { return false; }
-  std::string InputBox(const std::string&, const std::string&) override { return {}; }
+  void ShowMessage(const quill::Message& text) override { messages.push_back(text.Japanese()); }
+  bool AskYesNo(const quill::Message&, quill::MessageIcon) override { return false; }
+  std::string InputBox(const quill::Message&, const std::string&) override { return {}; }
   std::string PickFolder() override { return quill::NoFolderPicked(); }
   std::vector<std::string> messages;
 };
@@ -37,11 +37,11 @@ class MessageLog : public quill::Interaction {
 // Every text the strip shows, noted after each change the run makes.
 class ShownTexts : public FMainWindow {
  public:
-  void ShowPhase(quill::PhaseLine line, const std::string& text) override {
+  void ShowPhase(quill::PhaseLine line, const quill::Message& text) override {
     FMainWindow::ShowPhase(line, text);
     Note();
   }
-  void ShowFolder(const std::string& text) override {
+  void ShowFolder(const quill::Message& text) override {
     FMainWindow::ShowFolder(text);
     Note();
   }
@@ -130,8 +130,8 @@ class FMainWindowTest : public QObject {
 
   void labelsTakeTheRunsTexts() {
     FMainWindow w;
-    w.ShowPhase(quill::PhaseLine::Lower, "削除中  -");
-    w.ShowFolder("/tmp/x");
+    w.ShowPhase(quill::PhaseLine::Lower, quill::Message(quill::MessageId::PhaseDeleting));
+    w.ShowFolder(quill::Message::Data("/tmp/x"));
     w.ShowProgress("/a.tmp");
     QCOMPARE(w.phaseLabel(quill::PhaseLine::Lower)->text(), QStringLiteral("削除中  -"));
     QCOMPARE(w.folderLabel()->text(), QStringLiteral("/tmp/x"));
@@ -141,7 +141,7 @@ class FMainWindowTest : public QObject {
   void aBurstOfFileTextsEndsWithTheLastOneShown() {
     FMainWindow w;
     for (int i = 0; i < 1000; ++i) w.ShowProgress("/f" + std::to_string(i) + ".tmp");
-    w.ShowFolder("/next");
+    w.ShowFolder(quill::Message::Data("/next"));
     QCOMPARE(w.fileLabel()->text(), QStringLiteral("/f999.tmp"));
   }
 
@@ -235,7 +235,7 @@ class FMainWindowTest : public QObject {
     MessageLog ui;
     quill::AppContext ctx{programDir.path().toStdString(), store, ui};
 
-    const quill::gui::Translations english(quill::gui::Language::English, QStringLiteral("quillrun"));
+    const quill::gui::Translations english(quill::Language::English, QStringLiteral("quillrun"));
     QVERIFY(english.complete());
     ShownTexts w;
     w.Note();
