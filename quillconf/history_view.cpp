@@ -120,6 +120,12 @@ std::int64_t BytesChart::Scale() const {
   return RoundUp((most + unit - 1) / unit) * unit;
 }
 
+QStringList BytesChart::AxisLabels() const {
+  QStringList labels;
+  for (int part = 0; part <= 2; ++part) labels << Shown(Scale() * part / 2);
+  return labels;
+}
+
 QRect BytesChart::BarRect(int index) const {
   if (index < 0 || index >= static_cast<int>(bars_.size())) return {};
   const QRect area = PlotArea();
@@ -140,14 +146,14 @@ void BytesChart::paintEvent(QPaintEvent*) {
   const QFontMetrics metrics(font());
   p.setPen(palette().color(QPalette::Mid));
   // Gridlines and their values at 0, half and the top of the scale.
+  const QStringList labels = AxisLabels();
   for (int part = 0; part <= 2; ++part) {
     const int y = area.bottom() - area.height() * part / 2;
     p.setPen(QPen(palette().color(QPalette::Mid), 1, part == 0 ? Qt::SolidLine : Qt::DotLine));
     p.drawLine(area.left(), y, area.right(), y);
     p.setPen(palette().color(QPalette::Text));
-    const QString label = Shown(Scale() * part / 2);
     p.drawText(QRect(0, y - metrics.height() / 2, area.left() - 6, metrics.height()), Qt::AlignRight | Qt::AlignVCenter,
-               label);
+               labels[part]);
   }
   const QColor barColor(0x3a, 0x7b, 0xd5);
   for (int i = 0; i < static_cast<int>(bars_.size()); ++i) {

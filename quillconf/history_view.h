@@ -35,6 +35,8 @@ class BytesChart : public QWidget {
   int selected() const { return selected_; }
   // The area of bar index, in widget coordinates (for tests and clicks).
   QRect BarRect(int index) const;
+  // The values of the gridlines at 0, half and the top of the scale, as painted.
+  QStringList AxisLabels() const;
   QSize sizeHint() const override { return {720, 220}; }
 
  signals:

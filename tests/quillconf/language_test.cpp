@@ -1,11 +1,15 @@
-// The editor in both languages: one session that reaches every caption,
-// message, question, input box and warning of both pages, run once in
-// Japanese and once in English. Every line shown must come from the language's
-// catalogue (or be data the test put there: a path, a code row, a number).
+// The windows in both languages: one session of the editor that reaches
+// every caption, message, question, input box and warning of both pages, the
+// words of the notification after a run and the history view, each run once
+// in Japanese and once in English. Every line shown must come from the
+// language's catalogue or the message table (or be data the test put there:
+// a path, a code row, a number).
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -15,7 +19,11 @@
 #include "engine/code_file.h"
 #include "engine/instruction_table.h"
 #include "gui/translation.h"
+#include "platform/path_rules.h"
+#include "quillconf/history_view.h"
 #include "quillconf/language_help.h"
+#include "quillrun/run_news.h"
+#include "tools/log_builder.h"
 
 using namespace quill;
 using namespace quill::testing;
@@ -136,8 +144,6 @@ class LanguageTest : public QObject {
 
     QStringList unknown;
     for (const auto& [kind, text] : e.ui().shown()) {
-      // The fake records the picker by its untranslated title; the Qt picker's own test covers it.
-      if (kind == ScriptedInteraction::Shown::Picker) continue;
       for (const QString& line : QString::fromStdString(text).split(QStringLiteral("\r\n"))) {
         if (!Known(line, catalogue, data)) unknown << line;
       }
@@ -148,6 +154,62 @@ class LanguageTest : public QObject {
         if (!text.isEmpty() && !catalogue.contains(text)) unknown << text;
       }
     }
+    unknown.removeDuplicates();
+    QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QStringLiteral("\n"))));
+  }
+
+  void notificationAndHistoryFollowTheLanguage_data() { everyTextFromTheCatalogue_data(); }
+
+  // The words of the notification after a run, and everything the history
+  // view shows but the day's log, whose stored texts stay as the log holds them.
+  void notificationAndHistoryFollowTheLanguage() {
+    QFETCH(quill::Language, language);
+    gui::Translations translations(language, QStringLiteral("quillconf"));
+    const QSet<QString> catalogue = Catalogue(language);
+    QStringList unknown;
+    auto check = [&](const QString& text, const QSet<QString>& data) {
+      if (!Known(text, catalogue, data)) unknown << text;
+    };
+
+    LogTally tally;
+    tally.filesDeleted = 3;
+    tally.filesTrashed = 1;
+    tally.bytesFreed = 120;
+    tally.filesProtected = 2;
+    tally.foldersWithErrors = 1;
+    check(QString::fromStdString(NotificationSummary().In(language)), {});
+    check(QString::fromStdString(NotificationAction().In(language)), {});
+    for (const QString& line : QString::fromStdString(NotificationBody(tally).In(language)).split(u'\n'))
+      check(line, {QStringLiteral("120")});
+
+    TempDir dir;
+    ManualClock clock{TimeFromOleDate(OleDateFromLocal({2026, 12, 20, 18, 0, 0}))};
+    SetClock(&clock);
+    auto logOf = [&](int day) { return JoinPath(dir.path(), LogFileName(OleDateFromLocal({2026, 12, day, 9, 0, 0}))); };
+    FileRecord freed = File("/tmp/work", "a.tmp", kStatusDone, "削除しました");
+    freed.size = 120;
+    FileRecord trashed = File("/tmp/work", "b.tmp", kStatusDone, "ごみ箱に移動しました");
+    trashed.size = 3000;
+    WriteFile(logOf(20), StartEntry() + Entry(freed) + Entry(trashed) + Entry(DoneFolder("/tmp/work")) + Entry(DoneRun()));
+    WriteFile(logOf(17), StartEntry() + Entry(freed) + "\x04\x05");
+    HistoryView view(dir.path());
+    QVERIFY(view.ShowDay(QStringLiteral("2026-12-20")));
+    SetClock(nullptr);
+
+    // Days, counts, folders and sizes in units that read the same in both languages are data.
+    static const QRegularExpression numbersAndDays(QStringLiteral("^[0-9./ -]*( KB| MB)?$|^/tmp/work$"));
+    QStringList shown = VisibleTexts(&view) + view.chart()->AxisLabels();
+    for (QTableWidget* table : {view.dayTable(), view.folderTable()}) {
+      for (int c = 0; c < table->columnCount(); ++c) shown << table->horizontalHeaderItem(c)->text();
+      for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c) shown << table->item(r, c)->text();
+    }
+    for (const QString& text : shown)
+      if (!numbersAndDays.match(text).hasMatch()) check(text, {});
+    QVERIFY2(shown.contains(gui::Tr(Message(MessageId::SizeInBytes, 120))), qPrintable(shown.join(u'|')));
+    QVERIFY2(view.dayLog()->toPlainText().contains(QStringLiteral("ごみ箱に移動しました")),
+             qPrintable(view.dayLog()->toPlainText()));
+
     unknown.removeDuplicates();
     QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QStringLiteral("\n"))));
   }

@@ -154,6 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{{"Window"}, {}, {}, 0, "", nullptr, true}),
     quilltest::RowName());
 
+// Without a window the messages come in the language the environment chooses;
+// the store that could not be used stays as it was.
+TEST_F(QuillrunCli, TheTerminalSpeaksTheChosenLanguage) {
+  const std::string store = config + "/quillsweep/settings.sqlite3";
+  WriteFile(store, std::string(4096, 'x'));
+  for (const auto& [language, said] :
+       {std::pair{"en", "Quillrun: The settings file \"" + store + "\" cannot be used.\n"},
+        std::pair{"ja", "Quillrun: 設定ファイル「" + store + "」を使用できません。\n"}}) {
+    const Ran ran = Quillrun({"--no-window"}, {{"QUILLSWEEP_LANG", language}});
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_EQ(ran.err.rfind(said, 0), 0u) << ran.err;
+  }
+  EXPECT_EQ(ReadFile(store), std::string(4096, 'x'));
+}
+
 TEST_F(QuillrunCli, NowSkipsTheCountdownAndNoWindowNeedsNone) {
   SettingsStore(config + "/quillsweep/settings.sqlite3").WriteSetting("Quillsweep", "System", "WaitTime", "30");
   for (const char* form : {"--now", "--no-window"}) {

@@ -74,9 +74,10 @@ class Notification : public ::testing::Test {
     return DoneRun();
   }
 
-  NotifyOutcome Notify(const RunRecord& run) {
+  NotifyOutcome Notify(const RunRecord& run, Language language = Language::Japanese) {
     NotifyOptions options;
     options.waitMilliseconds = 5000;
+    options.language = language;
     options.openHistory = [this](const QString& day) { opened.push_back(day.toStdString()); };
     return NotifyAfterRun(ctx, run, options);
   }
@@ -102,6 +103,14 @@ TEST_F(Notification, OneWordAfterARunThatFreedFilesAndItsActionOpensTheDay) {
             "解放したファイル: 1 件（120 バイト）\\n保護されたファイル: 1 件\t"
             "default|履歴を表示|history|履歴を表示\n");
   EXPECT_EQ(opened, std::vector<std::string>{"2026-12-20"});
+}
+
+TEST_F(Notification, ItsWordsFollowTheLanguage) {
+  StartService("close");
+  EXPECT_EQ(Notify(LogOneRun(true), Language::English), NotifyOutcome::Shown);
+  EXPECT_EQ(Recorded(),
+            "Quillsweep\tQuillsweep: the run has ended\tFiles freed: 1 (120 bytes)\\nProtected files: 1\t"
+            "default|Show history|history|Show history\n");
 }
 
 TEST_F(Notification, ADismissedOneOpensNothingAndAServiceWithoutActionsIsNotWaitedFor) {
