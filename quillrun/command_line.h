@@ -1,8 +1,11 @@
 #pragma once
 // Quillrun's command line: what each form asks for, and the texts of --help
 // and --version. Parsing touches nothing, so a bad form ends before any file.
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/command_options.h"
 
 namespace quill {
 
@@ -24,11 +27,12 @@ struct Invocation {
   std::string problem;    // for BadUsage: what was wrong
 };
 
-// args excludes the program's own name.
+// args excludes the program's own name. A bad form wins over -h and -V,
+// which win over everything else.
 Invocation ParseCommandLine(const std::vector<std::string>& args);
 
-extern const char* const kQuillrunUsage;
-// "Quillrun 2.10 (Quillsweep)" and a newline.
-std::string QuillrunVersionText();
+// The text of --help, and the options it lists.
+std::string QuillrunUsage();
+std::span<const OptionRow> QuillrunOptions();
 
 }  // namespace quill

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_options.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "platform/language.h"
@@ -19,6 +20,7 @@
 #include "quillrun/terminal_interaction.h"
 #include "quillrun/window_module.h"
 #include "settings/settings_store.h"
+#include "settings/stored_version.h"
 
 namespace quill {
 namespace {
@@ -125,13 +127,13 @@ int Main(int argc, char** argv) {
   const Invocation in = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (in.mode) {
     case RunMode::Help:
-      Print(stdout, kQuillrunUsage);
+      Print(stdout, QuillrunUsage());
       return Code(ExitStatus::Done);
     case RunMode::Version:
-      Print(stdout, QuillrunVersionText());
+      Print(stdout, VersionLine("Quillrun"));
       return Code(ExitStatus::Done);
     case RunMode::BadUsage:
-      Print(stderr, "Quillrun: " + in.problem + "\n" + kQuillrunUsage);
+      Print(stderr, BadUsageText("Quillrun", in.problem));
       return Code(ExitStatus::BadUsage);
     case RunMode::DryRun:
     case RunMode::Run:

@@ -22,4 +22,8 @@ std::string VersionText(int v) {
   return buffer;
 }
 
+std::string VersionLine(std::string_view program) {
+  return std::string(program) + " " + VersionText(kCurrentVersion) + " (Quillsweep)\n";
+}
+
 }  // namespace quill

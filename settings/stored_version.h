@@ -2,6 +2,7 @@
 // Version numbers as the store keeps them: the version x 100 in decimal text.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "settings/settings_store.h"
@@ -21,5 +22,8 @@ Fd LockConversions(const SettingsStore& store);
 
 // v / 100 with two decimals: 165 -> "1.65", 200 -> "2.00".
 std::string VersionText(int v);
+
+// What --version prints: "Quillrun 2.10 (Quillsweep)" and a newline.
+std::string VersionLine(std::string_view program);
 
 }  // namespace quill

@@ -5,40 +5,16 @@
 
 #include "engine/log_reader.h"
 #include "platform/clock.h"
+#include "platform/command_options.h"
 #include "platform/errors.h"
 #include "platform/ole_date.h"
 #include "engine/log_summary.h"
 #include "platform/path_rules.h"
+#include "settings/stored_version.h"
 #include "tools/log_view.h"
 #include "tools/summary_view.h"
 
 namespace quill::logview {
-
-const char* const kUsage =
-    "Usage: quillsweep-log [--dir DIR] [--tsv] [DAY | FILE]\n"
-    "       quillsweep-log --summary [--days N] [--dir DIR] [--tsv]\n"
-    "Prints a daily log of Quillrun: each run with its start time and totals, each\n"
-    "folder with its options, counts and status, each file and subfolder.\n"
-    "\n"
-    "  (nothing)   today's log, DIR/YYYY／MM／DD.QS\n"
-    "  DAY         the log of that day, written YYYY-MM-DD (2026-12-20)\n"
-    "  FILE        a log file by its path (any argument that is not a day;\n"
-    "              write ./2026-12-20 for a file of that name)\n"
-    "  --dir DIR   the program directory holding the logs; default: the folder\n"
-    "              of the installed programs, which holds this reader too\n"
-    "  --tsv       tab-separated rows with a header row, for scripts; \\, tab,\n"
-    "              newline and carriage return in texts are written \\\\ \\t \\n \\r\n"
-    "  --summary   one row per day (runs, files examined, deleted, moved to the\n"
-    "              trash, bytes freed, protected, errors) and one per folder,\n"
-    "              from every daily log in DIR; a damaged log is counted up to\n"
-    "              its damage and marked, a file that is no log is named\n"
-    "  --days N    with --summary: only the last N days, today included\n"
-    "  --help      this text\n"
-    "\n"
-    "Control bytes in names are shown as \\xNN. The log is only read, never written.\n"
-    "Exit status: 0 read completely; 1 the log is torn or damaged (everything\n"
-    "before the damage is printed), or with --summary a log is damaged or is no\n"
-    "log; 2 bad arguments, or no such log.\n";
 
 namespace {
 
@@ -72,50 +48,80 @@ std::optional<int> ParseDays(const std::string& text) {
 }
 
 CommandResult Usage(const std::string& problem) {
-  return CommandResult{kExitUsage, "", "quillsweep-log: " + problem + "\n" + kUsage};
+  return CommandResult{kExitUsage, "", BadUsageText("quillsweep-log", problem)};
 }
+
+enum Option { kDir, kTsv, kSummary, kDays, kHelp, kVersion };
+
+constexpr OptionRow kOptions[] = {
+    {.key = kDir,
+     .name = "dir",
+     .value = "DIR",
+     .needsValue = "--dir needs a folder",
+     .help = "the program directory holding the logs; default: the folder\n"
+             "of the installed programs, which holds this reader too"},
+    {.key = kTsv,
+     .name = "tsv",
+     .help = "tab-separated rows with a header row, for scripts; \\, tab,\n"
+             "newline and carriage return in texts are written \\\\ \\t \\n \\r"},
+    {.key = kSummary,
+     .name = "summary",
+     .help = "one row per day (runs, files examined, deleted, moved to the\n"
+             "trash, bytes freed, protected, errors) and one per folder,\n"
+             "from every daily log in DIR; a damaged log is counted up to\n"
+             "its damage and marked, a file that is no log is named"},
+    {.key = kDays,
+     .name = "days",
+     .value = "N",
+     .needsValue = "--days needs a number of days",
+     .help = "with --summary: only the last N days, today included"},
+    {.key = kHelp, .name = "help", .letter = 'h', .help = "this text"},
+    {.key = kVersion, .name = "version", .letter = 'V', .help = "the version"},
+};
+
+constexpr OperandHelp kOperands[] = {
+    {"(nothing)", "today's log, DIR/YYYY／MM／DD.QS"},
+    {"DAY", "the log of that day, written YYYY-MM-DD (2026-12-20)"},
+    {"FILE", "a log file by its path (any argument that is not a day;\nwrite ./2026-12-20 for a file of that name)"},
+};
 
 }  // namespace
 
+std::span<const OptionRow> LogOptions() { return kOptions; }
+
+std::string LogUsage() {
+  return "Usage: quillsweep-log [--dir DIR] [--tsv] [DAY | FILE]\n"
+         "       quillsweep-log --summary [--days N] [--dir DIR] [--tsv]\n"
+         "       quillsweep-log -h | --help | -V | --version\n"
+         "Prints a daily log of Quillrun: each run with its start time and totals, each\n"
+         "folder with its options, counts and status, each file and subfolder.\n"
+         "\n" +
+         OptionHelp(kOptions, kOperands) +
+         "An option's value follows it, or an \"=\" (--dir=DIR); \"--\" ends the options.\n"
+         "\n"
+         "Control bytes in names are shown as \\xNN. The log is only read, never written.\n"
+         "Exit status: 0 read completely; 1 the log is torn or damaged (everything\n"
+         "before the damage is printed), or with --summary a log is damaged or is no\n"
+         "log; 2 bad arguments, or no such log.\n";
+}
+
 CommandResult RunLogCommand(const std::vector<std::string>& args, const std::string& programDirectory,
                             Language language) {
-  bool tsv = false, summary = false;
+  const ParsedArguments parsed = ParseArguments(kOptions, args, Operands::Taken);
+  if (!parsed.problem.empty()) return Usage(parsed.problem);
+  if (parsed.Has(kHelp)) return CommandResult{kExitFine, LogUsage(), ""};
+  if (parsed.Has(kVersion)) return CommandResult{kExitFine, VersionLine("quillsweep-log"), ""};
+  const bool tsv = parsed.Has(kTsv), summary = parsed.Has(kSummary);
   std::optional<int> days;
-  std::optional<std::string> dir, target;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (!optionsEnded && a == "--help") return CommandResult{kExitFine, kUsage, ""};
-    if (!optionsEnded && a == "--tsv") {
-      tsv = true;
-    } else if (!optionsEnded && a == "--summary") {
-      summary = true;
-    } else if (!optionsEnded && (a == "--days" || a.rfind("--days=", 0) == 0)) {
-      std::string value;
-      if (a == "--days") {
-        if (i + 1 >= args.size()) return Usage("--days needs a number of days");
-        value = args[++i];
-      } else {
-        value = a.substr(7);
-      }
-      auto n = ParseDays(value);
-      if (!n) return Usage("--days needs a whole number of days from 1 to 36500, not " + value);
-      days = n;
-    } else if (!optionsEnded && a == "--dir") {
-      if (i + 1 >= args.size()) return Usage("--dir needs a folder");
-      dir = args[++i];
-    } else if (!optionsEnded && a.rfind("--dir=", 0) == 0) {
-      dir = a.substr(6);
-    } else if (!optionsEnded && a == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option " + a);
-    } else if (target) {
-      return Usage("give one day or one file, not both " + *target + " and " + a);
-    } else {
-      target = a;
-    }
+  if (const std::string* value = parsed.Value(kDays)) {
+    days = ParseDays(*value);
+    if (!days) return Usage("--days needs a whole number of days from 1 to 36500, not " + *value);
   }
+  std::optional<std::string> dir, target;
+  if (const std::string* value = parsed.Value(kDir)) dir = *value;
+  if (parsed.operands.size() > 1)
+    return Usage("give one day or one file, not both " + parsed.operands[0] + " and " + parsed.operands[1]);
+  if (!parsed.operands.empty()) target = parsed.operands.front();
   if (dir && dir->empty()) return Usage("--dir needs a folder");
   if (days && !summary) return Usage("--days goes with --summary");
   if (summary) {

@@ -1,9 +1,11 @@
 #pragma once
 // The command line of quillsweep-log, apart from the process: arguments in,
 // printed text and exit status out, so tests call it directly.
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/command_options.h"
 #include "platform/language.h"
 
 namespace quill::logview {
@@ -23,6 +25,8 @@ struct CommandResult {
 CommandResult RunLogCommand(const std::vector<std::string>& args, const std::string& programDirectory,
                             Language language = Language::Japanese);
 
-extern const char* const kUsage;
+// The text of --help, and the options it lists.
+std::string LogUsage();
+std::span<const OptionRow> LogOptions();
 
 }  // namespace quill::logview

@@ -160,7 +160,7 @@ TEST_F(LogCommand, ArgumentsChooseTheLogAndTheForm) {
       {"no such calendar day", {"2026-02-30"}, kExitUsage, "", "not a day of the calendar"},
       {"missing file", {dir / "nothing.QS"}, kExitUsage, "", "No such file"},
       {"a folder is no log", {dir.path()}, kExitUsage, "", "cannot read the log file"},
-      {"unknown option", {"--verbose"}, kExitUsage, "", "unknown option --verbose"},
+      {"unknown option", {"--verbose"}, kExitUsage, "", "unknown option '--verbose'"},
       {"two targets", {"2026-12-20", "2026-12-19"}, kExitUsage, "", "not both"},
       {"dir without a folder", {"--dir"}, kExitUsage, "", "--dir needs a folder"},
   };

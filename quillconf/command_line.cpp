@@ -1,0 +1,36 @@
+#include "quillconf/command_line.h"
+
+namespace quill {
+
+namespace {
+
+constexpr OptionRow kOptions[] = {
+    {.key = kHistoryOption,
+     .name = "history",
+     .value = "DAY",
+     .needsValue = "--history needs a day, written YYYY-MM-DD",
+     .help = "also open the history view at DAY, written YYYY-MM-DD"},
+    {.key = kHelpOption, .name = "help", .letter = 'h', .help = "this text"},
+    {.key = kVersionOption, .name = "version", .letter = 'V', .help = "the version"},
+};
+
+constexpr OperandHelp kOperands[] = {{"(nothing)", "the editor's window"}};
+
+}  // namespace
+
+std::span<const OptionRow> QuillconfOptions() { return kOptions; }
+
+std::string QuillconfUsage() {
+  return "Usage: Quillconf [--history DAY]\n"
+         "       Quillconf -h | --help | -V | --version\n"
+         "The settings editor of Quillsweep: the folders that Quillrun cleans, their\n"
+         "options and programs, and the deleter's behaviour and protected names.\n"
+         "\n" +
+         OptionHelp(kOptions, kOperands) +
+         "An option's value follows it, or an \"=\" (--history=DAY).\n"
+         "\n"
+         "Exit status: 0 the editor was closed, or a start-up step ended it; 1 the\n"
+         "settings store cannot be used, or there is no display; 2 bad usage.\n";
+}
+
+}  // namespace quill

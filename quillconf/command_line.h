@@ -1,0 +1,16 @@
+#pragma once
+// Quillconf's command line: its options and the text of --help. Read before
+// any window exists, so --help and a bad form need no display.
+#include <span>
+#include <string>
+
+#include "platform/command_options.h"
+
+namespace quill {
+
+enum QuillconfOption { kHistoryOption, kHelpOption, kVersionOption };
+
+std::span<const OptionRow> QuillconfOptions();
+std::string QuillconfUsage();
+
+}  // namespace quill
