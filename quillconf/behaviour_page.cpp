@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 #include "engine/code_text.h"
 #include "engine/deletion_guard.h"
@@ -18,6 +19,7 @@
 #include "platform/text_chars.h"
 #include "quillconf/control_table.h"
 #include "quillconf/list_rows.h"
+#include "settings/protected_names.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 
@@ -71,38 +73,25 @@ constexpr ControlRow kRows[] = {
     {Control::kWrite, "comSetup", K::Button, "更新", 6480, 3240, 1335, 975},
 };
 
-const char* const kApp = "Quillsweep";
-
-// Each bar's setting, range and page step, in the order of Bar.
-struct BarSetting {
-  const char* key;
-  int defaultValue;
-  int maximum;
+// Each bar's setting and page step, in the order of Bar.
+struct BarRow {
+  const RangeSetting& setting;
   int pageStep;
   Control bar;
   Control value;
 };
-constexpr BarSetting kBars[kBarCount] = {
-    {kLeftSetting.key, kLeftSetting.defaultValue, kLeftSetting.maximum, 5, Control::kLeftBar, Control::kLeftValue},
-    {kTopSetting.key, kTopSetting.defaultValue, kTopSetting.maximum, 5, Control::kTopBar, Control::kTopValue},
-    {kWaitTimeSetting.key, kWaitTimeSetting.defaultValue, kWaitTimeSetting.maximum, 10, Control::kWaitBar,
-     Control::kWaitValue},
+constexpr BarRow kBars[kBarCount] = {
+    {kLeftSetting, 5, Control::kLeftBar, Control::kLeftValue},
+    {kTopSetting, 5, Control::kTopBar, Control::kTopValue},
+    {kWaitTimeSetting, 10, Control::kWaitBar, Control::kWaitValue},
 };
 
-// The switches of section "System", "1" for on; in the order of switches_.
-struct SwitchSetting {
-  const char* key;
+// The deleter's switches, in the order of switches_.
+struct SwitchRow {
+  const SwitchSetting& setting;
   Control box;
 };
-constexpr SwitchSetting kSwitches[] = {{"UseTrash", Control::kUseTrash}, {"Notify", Control::kNotify}};
-
-// A stored value that is no integer falls back to the default; one outside the
-// bar's range is brought to its nearer end.
-int StoredBarValue(const std::string& text, int defaultValue, int minimum, int maximum) {
-  std::optional<int> value = ParseStoredInt(text);
-  if (!value) return defaultValue;
-  return std::clamp(*value, minimum, maximum);
-}
+constexpr SwitchRow kSwitches[] = {{kUseTrashSetting, Control::kUseTrash}, {kNotifySetting, Control::kNotify}};
 
 }  // namespace
 
@@ -110,7 +99,7 @@ BehaviourPage::BehaviourPage(AppContext& ctx, QWidget* parent) : QWidget(parent)
   controls_ = BuildControls(this, kRows);
   for (int i = 0; i < kBarCount; ++i) {
     scPersent_[i] = Built<QScrollBar>(controls_, kBars[i].bar);
-    scPersent_[i]->setRange(0, kBars[i].maximum);
+    scPersent_[i]->setRange(0, kBars[i].setting.maximum);
     scPersent_[i]->setSingleStep(1);
     scPersent_[i]->setPageStep(kBars[i].pageStep);
     lbValue_[i] = Built<QLabel>(controls_, kBars[i].value);
@@ -147,26 +136,23 @@ std::vector<QWidget*> BehaviourPage::TabChain() const { return quill::TabChain(c
 
 void BehaviourPage::Load() {
   for (int i = 0; i < kBarCount; ++i) {
-    std::string text = ctx_.store.ReadSetting(kApp, "System", kBars[i].key, std::to_string(kBars[i].defaultValue));
-    scPersent_[i]->setValue(
-        StoredBarValue(text, kBars[i].defaultValue, scPersent_[i]->minimum(), scPersent_[i]->maximum()));
+    // The value the deleter uses, to the nearest whole step of the bar.
+    scPersent_[i]->setValue(static_cast<int>(std::lround(ReadRangeSetting(ctx_.store, kBars[i].setting))));
     ShowBarValue(static_cast<Bar>(i), scPersent_[i]->value(), false);  // also when the value equals the bar's start value
   }
   {
     QSignalBlocker quiet(lstNonFile_);
     lstNonFile_->clear();
     lstNonText_.clear();
-    if (auto pairs = ctx_.store.ReadSection(kApp, "NonFilenames")) {
-      for (const auto& [name, reason] : *pairs) {
-        int at = InsertSorted(lstNonFile_, name);
-        lstNonText_.insert(lstNonText_.begin() + at, reason);
-      }
+    for (const auto& [name, reason] : ReadProtectedNameReasons(ctx_.store)) {
+      int at = InsertSorted(lstNonFile_, name);
+      lstNonText_.insert(lstNonText_.begin() + at, reason);
     }
   }
   lstSysNon_->clear();
   for (const std::string& pattern : BuildProtectedList({}, false, true)) InsertSorted(lstSysNon_, pattern);
   for (std::size_t i = 0; i < switches_.size(); ++i)
-    switches_[i]->setChecked(ctx_.store.ReadSetting(kApp, "System", kSwitches[i].key, "0") == "1");
+    switches_[i]->setChecked(ReadSwitch(ctx_.store, kSwitches[i].setting));
   // Setting the bars marked the page as changed; at start-up nothing is.
   comSetup_->setEnabled(false);
 }
@@ -249,22 +235,13 @@ void BehaviourPage::RemoveProtectedName() {
 
 void BehaviourPage::WriteBehaviour() {
   try {
-    for (int i = 0; i < kBarCount; ++i) {
-      ctx_.store.WriteSetting(kApp, "System", kBars[i].key, std::to_string(scPersent_[i]->value()));
-    }
-    // A switch never turned on leaves the store without its key, as it was.
-    for (std::size_t i = 0; i < switches_.size(); ++i) {
-      const bool on = switches_[i]->isChecked();
-      if (on || ctx_.store.ReadSetting(kApp, "System", kSwitches[i].key, "0") != "0")
-        ctx_.store.WriteSetting(kApp, "System", kSwitches[i].key, on ? "1" : "0");
-    }
-    // Writing first makes the section exist, whatever it held, before it goes.
-    ctx_.store.WriteSetting(kApp, "NonFilenames", "Temporary", "Temporary");
-    ctx_.store.RemoveSection(kApp, "NonFilenames");
-    for (int row = 0; row < lstNonFile_->count(); ++row) {
-      ctx_.store.WriteSetting(kApp, "NonFilenames", RowBytes(lstNonFile_, row),
-                              lstNonText_[static_cast<std::size_t>(row)]);
-    }
+    for (int i = 0; i < kBarCount; ++i) WriteRangeSetting(ctx_.store, kBars[i].setting, scPersent_[i]->value());
+    for (std::size_t i = 0; i < switches_.size(); ++i)
+      WriteSwitch(ctx_.store, kSwitches[i].setting, switches_[i]->isChecked());
+    SettingPairs names;
+    for (int row = 0; row < lstNonFile_->count(); ++row)
+      names.emplace_back(RowBytes(lstNonFile_, row), lstNonText_[static_cast<std::size_t>(row)]);
+    WriteProtectedNames(ctx_.store, names);
   } catch (const std::exception& e) {
     // comSetup stays on: the page is written whole on the next try.
     ctx_.ui.ShowMessage(Paragraphs({Message(MessageId::SettingsNotSaved), MessageOf(e)}));

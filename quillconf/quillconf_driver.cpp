@@ -23,6 +23,7 @@
 #include "gui/translation.h"
 #include "quillconf/folder_page.h"
 #include "quillconf/setup_window.h"
+#include "settings/protected_names.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
   const std::string programDirectory = scratch.path().toStdString();
   quill::SettingsStore store(programDirectory + "/settings.sqlite3");
   // Sample data in the user's language: it is data, not the window's text.
-  store.WriteSetting("Quillsweep", "NonFilenames", "*.bak", english ? "Backups stay" : "バックアップは残す");
-  store.WriteSetting("Quillsweep", "NonFilenames", "*.doc", english ? "Documents" : "文書");
+  quill::WriteProtectedNames(store, {{"*.bak", english ? "Backups stay" : "バックアップは残す"},
+                                     {"*.doc", english ? "Documents" : "文書"}});
   quill::FolderCode record;
   record.path = folder;
   record.updated = quill::NowOleDate();

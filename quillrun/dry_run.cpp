@@ -51,8 +51,8 @@ class NoDisplay : public RunDisplay {
 // The conversions of the start would write the store or Code.lst: the dry
 // run leaves them to a run and stops.
 bool ConversionPending(SettingsStore& store) {
-  const auto own = ReadStoredVersion(store, "Quillsweep");
-  const auto predecessor = ReadStoredVersion(store, "Ombrevane", "Version");
+  const auto own = ReadStoredVersion(store, kAppName);
+  const auto predecessor = ReadStoredVersion(store, kPredecessorApp, kPredecessorVersionKey);
   return !own || (*own != 0 && *own != kCurrentVersion) || predecessor != 0;
 }
 

@@ -97,7 +97,7 @@ void NotifyAfterTheRun(const std::string& programDirectory, double startTime) {
   if (startTime == 0) return;
   try {
     SettingsStore store(SettingsStore::DefaultPath(), StoreAccess::ReadOnly);
-    if (store.ReadSetting("Quillsweep", "System", "Notify", "0") != "1") return;
+    if (!ReadSwitch(store, kNotifySetting)) return;
   } catch (const QuillError&) {
     return;
   }

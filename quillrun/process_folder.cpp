@@ -15,6 +15,7 @@
 #include "platform/safe_tree.h"
 #include "quillrun/run_display.h"
 #include "quillrun/run_log.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "settings/protected_names.h"
 
@@ -167,7 +168,7 @@ class FolderRun {
 
   Trash* TrashOfRun() {
     if (!stage_.useTrash) {
-      stage_.useTrash = stage_.store.ReadSetting("Quillsweep", "System", "UseTrash", "0") == "1";
+      stage_.useTrash = ReadSwitch(stage_.store, kUseTrashSetting);
       if (*stage_.useTrash) stage_.trash.emplace(Trash::ForCurrentUser());
     }
     return stage_.trash ? &*stage_.trash : nullptr;

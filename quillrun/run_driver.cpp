@@ -2,10 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 
 #include "engine/code_file.h"
 #include "engine/first_seen.h"
@@ -16,7 +13,6 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/interaction.h"
-#include "platform/text_chars.h"
 #include "quillrun/process_folder.h"
 #include "quillrun/run_display.h"
 #include "quillrun/run_log.h"
@@ -51,31 +47,13 @@ class FolderErrorWatch : public LogSink {
   bool folderFailed_ = false;
 };
 
-double ReadPercentSetting(SettingsStore& store, const RangeSetting& setting) {
-  auto value = ParsePercent(store.ReadSetting(kAppName, kSystemSection, setting.key, ""));
-  return value ? std::clamp(*value, 0.0, double(setting.maximum)) : setting.defaultValue;
-}
-
 }  // namespace
-
-std::optional<double> ParsePercent(const std::string& text) {
-  std::string_view t = TrimBlanks(text, kTabBlank);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  double value = 0;
-  // from_chars ignores the locale, which Qt sets from the environment.
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::fixed);
-  if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
 
 Placement ReadPlacement(SettingsStore& store) {
   Placement p;
-  p.leftPercent = ReadPercentSetting(store, kLeftSetting);
-  p.topPercent = ReadPercentSetting(store, kTopSetting);
-  const RangeSetting& waitTime = kWaitTimeSetting;
-  auto wait = ParseStoredInt(store.ReadSetting(kAppName, kSystemSection, waitTime.key, std::to_string(waitTime.defaultValue)));
-  p.waitSeconds = wait ? std::clamp(*wait, 0, waitTime.maximum) : waitTime.defaultValue;
+  p.leftPercent = ReadRangeSetting(store, kLeftSetting);
+  p.topPercent = ReadRangeSetting(store, kTopSetting);
+  p.waitSeconds = static_cast<std::int32_t>(ReadRangeSetting(store, kWaitTimeSetting));
   return p;
 }
 

@@ -42,13 +42,8 @@ struct Placement {
   double topPercent;    // 0..100
   std::int32_t waitSeconds;  // 0..120; 0 means no countdown
 };
-// Left, Top and WaitTime of section "System" (settings/settings_keys.h has
-// their defaults and ranges). A text that is not a number gives the default; a number outside the range is clamped.
-// Left and Top may be fractional; WaitTime must be a whole number.
+// Left, Top and WaitTime as settings/settings_keys.h reads them.
 Placement ReadPlacement(SettingsStore& store);
-
-// A decimal number with optional sign and surrounding blanks; nullopt otherwise.
-std::optional<double> ParsePercent(const std::string& text);
 
 enum class CountdownEnd { Elapsed, Skipped };
 

@@ -134,7 +134,7 @@ NotifyOutcome SendRunNotification(const RunNews& news, const NotifyOptions& opti
 
 NotifyOutcome NotifyAfterRun(AppContext& ctx, const RunRecord& run, NotifyOptions options) {
   try {
-    if (ctx.store.ReadSetting("Quillsweep", "System", "Notify", "0") != "1") return NotifyOutcome::Off;
+    if (!ReadSwitch(ctx.store, kNotifySetting)) return NotifyOutcome::Off;
   } catch (const std::exception&) {
     return NotifyOutcome::Off;  // the run is over and logged; a store that fails now costs only the word
   }

@@ -41,13 +41,13 @@ bool IsRecycleBin(const std::string& key) {
 }
 
 void Rewrite130Texts(AppContext& ctx) {
-  if (auto pairs = ctx.store.ReadSection("Ombrevane", "Folders"))
-    for (const auto& [key, value] : *pairs) ctx.store.WriteSetting("Ombrevane", "Folders", key, FolderTextFrom130(value));
+  if (auto pairs = ctx.store.ReadSection(kPredecessorApp, kFoldersSection))
+    for (const auto& [key, value] : *pairs) ctx.store.WriteSetting(kPredecessorApp, kFoldersSection, key, FolderTextFrom130(value));
   // Without a usable temporary folder no entry is added: an empty key would
   // name the root once compiled.
   std::string temp = TempFolderPath();
   if (!temp.empty() && temp.back() == '/') temp.pop_back();
-  if (!temp.empty()) ctx.store.WriteSetting("Ombrevane", "Folders", temp, "\"*.tmp\";");
+  if (!temp.empty()) ctx.store.WriteSetting(kPredecessorApp, kFoldersSection, temp, "\"*.tmp\";");
 }
 
 void OfferToDeleteDelList(AppContext& ctx) {
@@ -76,31 +76,27 @@ void OfferToDeleteDelList(AppContext& ctx) {
 
 // Returns true when a recycle bin was left out.
 bool SplitSettings(AppContext& ctx) {
-  ctx.store.WriteSetting("Quillsweep", "System", kVersionKey, "165");
-  ctx.store.WriteSetting("Halloquist", "System", kVersionKey, "165");
+  ctx.store.WriteSetting(kAppName, kSystemSection, kVersionKey, "165");
+  ctx.store.WriteSetting(kSiblingApp, kSystemSection, kVersionKey, "165");
   struct Copy {
-    const char* key;
-    int fallback;
+    const RangeSetting& setting;
     const char* application;
   };
   // The same predecessor key feeds both successors; only the defaults differ.
   static const Copy kCopies[] = {
-      {kLeftSetting.key, kLeftSetting.defaultValue, kAppName},
-      {kTopSetting.key, kTopSetting.defaultValue, kAppName},
-      {kWaitTimeSetting.key, kWaitTimeSetting.defaultValue, kAppName},
-      {"Left", 24, "Halloquist"},
-      {"Top", 6, "Halloquist"},
-      {"WaitTime", 0, "Halloquist"},
+      {kLeftSetting, kAppName},         {kTopSetting, kAppName},         {kWaitTimeSetting, kAppName},
+      {kSiblingLeftSetting, kSiblingApp}, {kSiblingTopSetting, kSiblingApp}, {kSiblingWaitTimeSetting, kSiblingApp},
   };
   for (const auto& copy : kCopies)
-    ctx.store.WriteSetting(copy.application, "System", copy.key,
-                           ctx.store.ReadSetting("Ombrevane", "System", copy.key, std::to_string(copy.fallback)));
+    ctx.store.WriteSetting(copy.application, kSystemSection, copy.setting.key,
+                           ctx.store.ReadSetting(kPredecessorApp, kSystemSection, copy.setting.key,
+                                                 std::to_string(copy.setting.defaultValue)));
 
   bool binLeftOut = false;
-  if (auto pairs = ctx.store.ReadSection("Ombrevane", "Folders")) {
+  if (auto pairs = ctx.store.ReadSection(kPredecessorApp, kFoldersSection)) {
     for (const auto& [key, value] : *pairs) {
       if (IsRecycleBin(key)) binLeftOut = true;
-      else ctx.store.WriteSetting("Quillsweep", "Folders", key, value);
+      else ctx.store.WriteSetting(kAppName, kFoldersSection, key, value);
     }
   }
   return binLeftOut;
@@ -116,8 +112,8 @@ struct Versions {
 };
 
 Versions ReadVersions(SettingsStore& store) {
-  return {ReadStoredVersion(store, "Quillsweep"), ReadStoredVersion(store, "Halloquist"),
-          ReadStoredVersion(store, "Ombrevane", "Version")};
+  return {ReadStoredVersion(store, kAppName), ReadStoredVersion(store, kSiblingApp),
+          ReadStoredVersion(store, kPredecessorApp, kPredecessorVersionKey)};
 }
 
 // The steps from p on, the split and the old logs, once the user agreed.
@@ -138,7 +134,7 @@ void Migrate(AppContext& ctx, int p) {
   ctx.store.InTransaction([&] {
     if (p <= 130) Rewrite130Texts(ctx);
     binLeftOut = SplitSettings(ctx);
-    ctx.store.RemoveApplication("Ombrevane");
+    ctx.store.RemoveApplication(kPredecessorApp);
   });
   if (binLeftOut) ctx.ui.ShowMessage(Message(MessageId::RecycleBinLeftOut));
   DeleteOldLogs(ctx, "????／??／??.log", Message(MessageId::MigrationOldLogs));
@@ -159,7 +155,7 @@ bool MigratePredecessor(AppContext& ctx) {
     // over, it would set this system back to 1.65 and recompile over Code.lst.
     if (!stored || (p != 0 && successorRan)) {
       ctx.ui.ShowMessage(Message(MessageId::PredecessorDamaged));
-      ctx.store.RemoveApplication("Ombrevane");
+      ctx.store.RemoveApplication(kPredecessorApp);
       p = 0;
     }
     if (p == 0) return false;

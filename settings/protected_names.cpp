@@ -7,9 +7,19 @@ namespace quill {
 
 std::vector<std::string> ReadProtectedNames(SettingsStore& store) {
   std::vector<std::string> names;
-  if (auto pairs = store.ReadSection(kAppName, kProtectedNamesSection))
-    for (auto& pair : *pairs) names.push_back(std::move(pair.first));
+  for (auto& pair : ReadProtectedNameReasons(store)) names.push_back(std::move(pair.first));
   return names;
+}
+
+SettingPairs ReadProtectedNameReasons(SettingsStore& store) {
+  return store.ReadSection(kAppName, kProtectedNamesSection).value_or(SettingPairs{});
+}
+
+void WriteProtectedNames(SettingsStore& store, const SettingPairs& names) {
+  // Writing first makes the section exist, whatever it held, before it goes.
+  store.WriteSetting(kAppName, kProtectedNamesSection, "Temporary", "Temporary");
+  store.RemoveSection(kAppName, kProtectedNamesSection);
+  for (const auto& [name, reason] : names) store.WriteSetting(kAppName, kProtectedNamesSection, name, reason);
 }
 
 }  // namespace quill

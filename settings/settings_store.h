@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "settings/settings_keys.h"
+
 struct sqlite3;
 
 namespace quill {
 
-// The version key: the one-character NUL name, stored as the empty key.
-inline const std::string kVersionKey(1, '\0');
 constexpr int kCurrentVersion = 210;
 
 using SettingPairs = std::vector<std::pair<std::string, std::string>>;

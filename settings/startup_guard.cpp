@@ -10,7 +10,7 @@ namespace quill {
 
 std::int32_t StartupGuard(AppContext& ctx) {
   // A text that is no number passes here; the upgrade refuses it as damaged.
-  const std::int32_t v = ReadStoredVersion(ctx.store, "Quillsweep").value_or(0);
+  const std::int32_t v = ReadStoredVersion(ctx.store, kAppName).value_or(0);
   // Only the root is handed over with a trailing separator.
   if (!ctx.programDirectory.empty() && ctx.programDirectory.back() == '/') {
     ctx.ui.ShowMessage(Message(MessageId::RootFolder));

@@ -9,7 +9,7 @@ namespace quill {
 
 std::optional<int> ReadStoredVersion(SettingsStore& store, const std::string& application,
                                      const std::string& key) {
-  return ParseStoredInt(store.ReadSetting(application, "System", key, "0"));
+  return ParseStoredInt(store.ReadSetting(application, kSystemSection, key, "0"));
 }
 
 Fd LockConversions(const SettingsStore& store) { return HoldExclusiveLock(store.path() + ".lock"); }

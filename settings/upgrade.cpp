@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/interaction.h"
 #include "settings/folder_text_compiler.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "settings/stored_version.h"
 #include "settings/upgrade_files.h"
@@ -30,7 +31,7 @@ void CompileFolderTexts(AppContext& ctx) {
   // stayed would mix with its old entries, once more at every retry.
   const std::string codeFile = CodeFilePath(ctx.programDirectory);
   if (fs().Unlink(codeFile.c_str()) != 0 && errno != ENOENT) ThrowPlatformError(errno);
-  if (auto pairs = ctx.store.ReadSection("Quillsweep", "Folders")) {
+  if (auto pairs = ctx.store.ReadSection(kAppName, kFoldersSection)) {
     for (const auto& [key, value] : *pairs) {
       FolderCode record;
       record.path = key;
@@ -107,8 +108,8 @@ bool ConvertSettings(AppContext& ctx, int v, bool convert) {
     ctx.ui.ShowMessage(Message(MessageId::UpgradeDone, VersionText(v)));
   }
   ctx.store.InTransaction([&] {
-    if (convert && v <= kLastWithFolderTexts) ctx.store.RemoveSection("Quillsweep", "Folders");
-    ctx.store.WriteSetting("Quillsweep", "System", kVersionKey, std::to_string(kCurrentVersion));
+    if (convert && v <= kLastWithFolderTexts) ctx.store.RemoveSection(kAppName, kFoldersSection);
+    ctx.store.WriteSetting(kAppName, kSystemSection, kVersionKey, std::to_string(kCurrentVersion));
   });
   return convert;
 }
@@ -117,13 +118,13 @@ bool ConvertSettings(AppContext& ctx, int v, bool convert) {
 
 bool UpgradeSettings(AppContext& ctx) {
   for (;;) {
-    const std::optional<int> stored = ReadStoredVersion(ctx.store, "Quillsweep");
+    const std::optional<int> stored = ReadStoredVersion(ctx.store, kAppName);
     // The user answers without the lock, so another program's start is not
     // held up by an open question; what was decided holds only if the
     // version still reads the same under the lock.
     const bool convert = AskForUpgrade(ctx, stored);
     Fd lock = LockConversions(ctx.store);
-    if (ReadStoredVersion(ctx.store, "Quillsweep") != stored) continue;  // another program moved it on
+    if (ReadStoredVersion(ctx.store, kAppName) != stored) continue;  // another program moved it on
     const bool converted = ConvertSettings(ctx, *stored, convert);
     lock.Close();
     return converted;

@@ -58,6 +58,8 @@ class BehaviourPageTest : public QObject {
     QTest::newRow("stored integers") << "0" << " 100 " << "120" << "0 100 120";
     QTest::newRow("not integers give the defaults") << "abc" << "5.5" << "99999999999" << "4 6 0";
     QTest::newRow("out of range is clamped") << "-3" << "101" << "500" << "0 100 120";
+    // The place the deleter uses, to the nearest step of the bar; the wait is whole seconds only.
+    QTest::newRow("fractions as the deleter reads them") << "12.5" << " 5.4 " << "7.5" << "13 5 0";
   }
 
   void storedValues() {
