@@ -38,6 +38,11 @@
     "\"%1\" is damaged and cannot be converted to the form of version 2.10. Move or rename the file and start " \
     "the program again; then set up its folders anew.")                                                        \
   X(NotDeleted, "「%1」を削除できませんでした。", "Could not delete \"%1\".")                                        \
+  X(ProgramFolderRefused, "「%1」はプログラムのフォルダに使えません: %2", "\"%1\" cannot be the program folder: %2")     \
+  X(LinkOfOtherUser, "他のユーザーのリンクです", "it is a link of another user")                                    \
+  X(NoFolder, "フォルダではありません", "it is not a folder")                                                      \
+  X(FolderOfOtherUser, "他のユーザーのフォルダです", "it is a folder of another user")                               \
+  X(FolderOthersMayWrite, "他のユーザーも書き込めるフォルダです", "other users may write to it")                       \
   X(CodeRefused, "このコードが解析できません。修正してください。原因が不明な場合は作者に連絡を取ってください。",         \
     "This code cannot be parsed. Please correct it. If the cause is unclear, please contact the author.")      \
   /* ---- the start-up steps ---- */                                                                           \

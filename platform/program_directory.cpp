@@ -16,9 +16,10 @@ namespace {
 
 constexpr char kFolderName[] = "quillsweep";
 
-[[noreturn]] void Refuse(const std::string& path, const std::string& why) {
-  throw QuillError(ErrorKind::Platform, "「" + path + "」はプログラムのフォルダに使えません: " + why);
+[[noreturn]] void Refuse(const std::string& path, const Message& why) {
+  throw QuillError(ErrorKind::Platform, Message(MessageId::ProgramFolderRefused, path, why));
 }
+[[noreturn]] void Refuse(const std::string& path, int errnum) { Refuse(path, Message::Data(ErrorText(errnum))); }
 
 bool BelowUsr(const std::string& dir) { return dir == "/usr" || dir.starts_with("/usr/"); }
 
@@ -32,7 +33,7 @@ void CreateWithParents(const std::string& path) {
   for (std::size_t at = 1; at <= path.size(); ++at) {
     if (at != path.size() && path[at] != '/') continue;
     const std::string part = path.substr(0, at);
-    if (fs().Mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) Refuse(part, ErrorText(errno));
+    if (fs().Mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) Refuse(part, errno);
   }
 }
 
@@ -45,16 +46,16 @@ bool CheckFolder(const std::string& path, uid_t uid, bool rootMayOwn, bool share
   struct stat st{};
   if (fs().Lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return false;
-    Refuse(path, ErrorText(errno));
+    Refuse(path, errno);
   }
   if (S_ISLNK(st.st_mode)) {
-    if (!trusted(st.st_uid)) Refuse(path, "他のユーザーのリンクです");
-    if (fs().FstatAt(AT_FDCWD, path.c_str(), &st, 0) != 0) Refuse(path, ErrorText(errno));
+    if (!trusted(st.st_uid)) Refuse(path, Message(MessageId::LinkOfOtherUser));
+    if (fs().FstatAt(AT_FDCWD, path.c_str(), &st, 0) != 0) Refuse(path, errno);
   }
-  if (!S_ISDIR(st.st_mode)) Refuse(path, "フォルダではありません");
-  if (!trusted(st.st_uid)) Refuse(path, "他のユーザーのフォルダです");
+  if (!S_ISDIR(st.st_mode)) Refuse(path, Message(MessageId::NoFolder));
+  if (!trusted(st.st_uid)) Refuse(path, Message(MessageId::FolderOfOtherUser));
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !(sharedMayBe && (st.st_mode & S_ISVTX) != 0))
-    Refuse(path, "他のユーザーも書き込めるフォルダです");
+    Refuse(path, Message(MessageId::FolderOthersMayWrite));
   return true;
 }
 
@@ -102,7 +103,7 @@ std::string ChooseProgramDirectory(const std::string& executableDir, const std::
   if (create) CreateWithParents(dataHome);
   // The data home is checked before anything is made in it.
   if (!CheckFolder(dataHome, uid, /*rootMayOwn=*/true, /*sharedMayBe=*/true)) return folder;
-  if (create && fs().Mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) Refuse(folder, ErrorText(errno));
+  if (create && fs().Mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) Refuse(folder, errno);
   CheckFolder(folder, uid, /*rootMayOwn=*/false, /*sharedMayBe=*/false);
   return folder;
 }

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     try {
       programDirectory = quill::ProgramDirectory(quill::DataFolder::Create);
     } catch (const quill::QuillError& e) {
-      ui.ShowMessage(e.what());
+      ui.ShowMessage(e.message());
       return 1;
     }
     quill::AppContext ctx{programDirectory, *store, ui};
@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     quill::HistoryKey history(&window, ctx.programDirectory);
     if (!window.Start()) return 0;
     window.show();
-    if (const std::string* day = parsed.Value(quill::kHistoryOption)) history.Open()->ShowDay(QString::fromStdString(*day));
+    if (const std::string* day = parsed.Value(quill::kHistoryOption))
+      history.Open()->ShowDay(QString::fromStdString(*day));
     return app.exec();
   });
 }

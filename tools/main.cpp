@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  const quill::Language language = quill::ChooseLanguageFromEnvironment();
   std::string programDirectory, problem;
   try {
     // The reader is installed beside Quillrun (a link to it in bin/ resolves
@@ -17,9 +18,9 @@ int main(int argc, char** argv) {
     programDirectory = quill::ProgramDirectory(quill::DataFolder::LookOnly);
   } catch (const quill::QuillError& e) {
     // Left empty: a day then needs --dir, a file path works as it is.
-    problem = std::string("quillsweep-log: ") + e.what() + "\n";
+    problem = "quillsweep-log: " + e.message().In(language) + "\n";
   }
-  quill::logview::CommandResult result = quill::logview::RunLogCommand(args, programDirectory, quill::ChooseLanguageFromEnvironment());
+  quill::logview::CommandResult result = quill::logview::RunLogCommand(args, programDirectory, language);
   std::fwrite(result.out.data(), 1, result.out.size(), stdout);
   // Why the program directory is unknown, said only when a day's log was wanted from it.
   if (result.status != 0 && !problem.empty()) std::fputs(problem.c_str(), stderr);
