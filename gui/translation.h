@@ -17,6 +17,9 @@ class QTranslator;
 
 namespace quill::gui {
 
+// The windows' code names the language as gui::Language.
+using quill::Language;
+
 // The catalogues of one language, installed into the application for as long
 // as this object lives, and the language in which messages are shown meanwhile.
 // English: the shared catalogue and the program's own

@@ -848,7 +848,7 @@ TEST_F(GuideRun, TheDryRunDeletesAndWritesNothingAndListsWhatTheRunThenDoes) {
   const auto before = Contents(programDir_.path());
   const auto folderBefore = Contents(folder_);
 
-  const DryRunResult dry = RunDryRun(programDir_.path(), store_, false);
+  const DryRunResult dry = RunDryRun(programDir_.path(), store_, false, Language::Japanese);
   ASSERT_EQ(dry.status, ExitStatus::Done) << dry.err;
   EXPECT_EQ(Contents(programDir_.path()), before) << "the dry run wrote into the program directory";
   EXPECT_EQ(Contents(folder_), folderBefore);
