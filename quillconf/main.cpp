@@ -1,6 +1,11 @@
 // Quillconf, the settings editor: one window; "--history DAY" also opens the
-// history view at that day (the action of Quillrun's notification).
+// history view at that day (the action of Quillrun's notification). A start
+// while the editor already runs brings that one forward instead.
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "gui/display_start.h"
 #include "gui/program_entry.h"
@@ -8,16 +13,66 @@
 #include "gui/translation.h"
 #include "platform/errors.h"
 #include "platform/program_directory.h"
+#include "platform/single_instance.h"
 #include "quillconf/history_view.h"
 #include "quillconf/language_help.h"
+#include "quillconf/later_starts.h"
 #include "quillconf/setup_window.h"
 #include "settings/settings_store.h"
+
+namespace {
+
+constexpr int kHandMs = 5000;  // for the running editor to take a later start's request
+
+void Say(const std::string& text) {
+  const std::string line = "Quillconf: " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// The running editor takes the request, or this start is the one editor;
+// the exit status when this start ends here.
+std::optional<int> HandToTheRunningEditor(quill::SingleInstance& instance, const quill::InstanceRequest& request) {
+  using quill::SingleInstance;
+  const quill::RuntimeFolder folder = quill::FindRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"));
+  // Twice: a running editor that ends just as this one starts leaves the place to it.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    instance = SingleInstance::Claim(folder, "quillconf");
+    if (instance.role() == quill::InstanceRole::Alone) {
+      Say(instance.note() + "; without a runtime folder of your own, each start opens an editor of its own");
+      return std::nullopt;
+    }
+    if (instance.role() == quill::InstanceRole::First) return std::nullopt;
+    const SingleInstance::Handed handed = instance.Hand(request, kHandMs);
+    switch (handed.delivery) {
+      case SingleInstance::Delivery::Answered:
+        return 0;
+      case SingleInstance::Delivery::NotAnswered:
+        Say("the editor already open (process " + std::to_string(handed.peer) + ") has not answered within " +
+            std::to_string(kHandMs / 1000) + " seconds; it comes forward when it is free");
+        return 1;
+      case SingleInstance::Delivery::NoOne:
+        if (attempt == 1) {
+          Say("an editor is already open but cannot be reached (" + handed.why + ")");
+          return 1;
+        }
+        break;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   quill::gui::DisplayStart display("Quillconf", "it needs a desktop session");
   if (!display.ok()) return 1;
+  // Before the toolkit starts: a later start ends at once, without a window.
+  const quill::InstanceRequest request = quill::RequestOfThisStart(std::vector<std::string>(argv, argv + argc));
+  quill::SingleInstance instance = quill::SingleInstance::Claim({}, "");
+  if (const std::optional<int> status = HandToTheRunningEditor(instance, request)) return *status;
   QApplication app(argc, argv);
   display.Opened();
+
   const quill::gui::Translations language(quill::gui::ChooseLanguageFromEnvironment(), QStringLiteral("quillconf"));
   return quill::gui::RunUntilEnd([&]() -> int {
     quill::gui::QtInteraction dialogs(quill::gui::Tr("Setup Quillsweep"));
@@ -36,10 +91,11 @@ int main(int argc, char** argv) {
     dialogs.SetParent(&window);
     quill::LanguageHelp help(&window, language.language());
     quill::HistoryKey history(&window, ctx.programDirectory);
+    quill::LaterStarts later(instance, window, history);
     if (!window.Start()) return 0;
     window.show();
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--history")) history.Open()->ShowDay(args[2]);
+    if (request.command != "show") later.Apply(request);
+    later.WindowShown();
     return app.exec();
   });
 }
