@@ -11,6 +11,7 @@
 #include "gui/program_entry.h"
 #include "gui/qt_interaction.h"
 #include "gui/translation.h"
+#include "gui/window_system.h"
 #include "platform/errors.h"
 #include "platform/program_directory.h"
 #include "platform/single_instance.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = HandToTheRunningEditor(instance, request)) return *status;
   QApplication app(argc, argv);
   display.Opened();
+  quill::gui::NameForDesktop("Quillconf", "quillsweep-quillconf");
 
   const quill::gui::Translations language(quill::gui::ChooseLanguageFromEnvironment(), QStringLiteral("quillconf"));
   return quill::gui::RunUntilEnd([&]() -> int {

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "gui/display_start.h"
 #include "gui/qt_interaction.h"
 #include "gui/translation.h"
+#include "gui/window_system.h"
 #include "quillrun/fmain_window.h"
 #include "platform/interaction.h"
 #include "quillrun/run_notification.h"
@@ -51,10 +53,13 @@ class WindowThreadInteraction : public Interaction {
 extern "C" __attribute__((visibility("default"))) int QuillrunWithWindow(int argc, char** argv,
                                                                          quill::WindowedRun* run) {
   using namespace quill;
+  std::optional<gui::PlatformChoice> platform(std::in_place, gui::WindowNeeds::PlacedStrip);
   gui::DisplayStart display("Quillrun", "run it in a desktop session, or with --no-window");
   if (!display.ok()) return 1;
   QApplication app(argc, argv);
+  platform.reset();
   display.Opened();
+  gui::NameForDesktop("Quillrun", "quillsweep-quillrun");
   gui::Translations translations(gui::ChooseLanguageFromEnvironment(), QStringLiteral("quillrun"));
   gui::QtInteraction boxes(QStringLiteral("Quillsweep"));
   gui::TranslatingInteraction translated(boxes);

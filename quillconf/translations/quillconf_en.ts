@@ -281,6 +281,10 @@
         <translation>Folder</translation>
     </message>
     <message>
+        <source>バイト</source>
+        <translation>bytes</translation>
+    </message>
+    <message>
         <source>日ごとの集計</source>
         <translation>Summary by day</translation>
     </message>
