@@ -1,5 +1,6 @@
 #include "gui/window_system.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <cstdint>
@@ -61,6 +62,14 @@ PlatformChoice::~PlatformChoice() {
 void NameForDesktop(const char* program, const char* desktopEntry) {
   QGuiApplication::setApplicationName(QString::fromUtf8(program));
   QGuiApplication::setDesktopFileName(QString::fromUtf8(desktopEntry));
+}
+
+void EndApplication(std::unique_ptr<QApplication>& app) {
+  if (app && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    (void)app.release();  // the compositor drops the connection when the process ends
+    return;
+  }
+  app.reset();
 }
 
 void KeepFixedFrame(QWidget& window, FrameButtons buttons) {

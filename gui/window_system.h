@@ -2,6 +2,9 @@
 // How the windows meet the desktop: which window system a program uses, the
 // names by which docks match its windows to its launcher, and the hints a
 // window manager reads for a window of fixed size or one that is no task.
+#include <memory>
+
+class QApplication;
 class QWidget;
 
 namespace quill::gui {
@@ -43,6 +46,11 @@ void NameForDesktop(const char* program, const char* desktopEntry);
 // hints. Creates the native window when there is none yet.
 enum class FrameButtons { CloseOnly, None };
 void KeepFixedFrame(QWidget& window, FrameButtons buttons);
+
+// Ends the application at the program's end. On Wayland it is left to the
+// end of the process instead: Qt 6.4's Wayland client can hang for ever in
+// the teardown of its display, waiting for its event thread.
+void EndApplication(std::unique_ptr<QApplication>& app);
 
 // Before the window is first shown: it is no task of its own (X11).
 void KeepOutOfTaskBars(QWidget& window);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,19 +63,8 @@ std::optional<int> HandToTheRunningEditor(quill::SingleInstance& instance, const
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  quill::gui::DisplayStart display("Quillconf", "it needs a desktop session");
-  if (!display.ok()) return 1;
-  // Before the toolkit starts: a later start ends at once, without a window.
-  const quill::InstanceRequest request = quill::RequestOfThisStart(std::vector<std::string>(argv, argv + argc));
-  quill::SingleInstance instance = quill::SingleInstance::Claim({}, "");
-  if (const std::optional<int> status = HandToTheRunningEditor(instance, request)) return *status;
-  QApplication app(argc, argv);
-  display.Opened();
-  quill::gui::NameForDesktop("Quillconf", "quillsweep-quillconf");
-
+// The editor's window until it is closed; the exit status.
+int RunEditor(QApplication& app, quill::SingleInstance& instance, const quill::InstanceRequest& request) {
   const quill::gui::Translations language(quill::gui::ChooseLanguageFromEnvironment(), QStringLiteral("quillconf"));
   return quill::gui::RunUntilEnd([&]() -> int {
     quill::gui::QtInteraction dialogs(quill::gui::Tr("Setup Quillsweep"));
@@ -100,4 +90,22 @@ int main(int argc, char** argv) {
     later.WindowShown();
     return app.exec();
   });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quill::gui::DisplayStart display("Quillconf", "it needs a desktop session");
+  if (!display.ok()) return 1;
+  // Before the toolkit starts: a later start ends at once, without a window.
+  const quill::InstanceRequest request = quill::RequestOfThisStart(std::vector<std::string>(argv, argv + argc));
+  quill::SingleInstance instance = quill::SingleInstance::Claim({}, "");
+  if (const std::optional<int> status = HandToTheRunningEditor(instance, request)) return *status;
+  auto app = std::make_unique<QApplication>(argc, argv);
+  display.Opened();
+  quill::gui::NameForDesktop("Quillconf", "quillsweep-quillconf");
+
+  const int status = RunEditor(*app, instance, request);
+  quill::gui::EndApplication(app);
+  return status;
 }

@@ -56,24 +56,29 @@ extern "C" __attribute__((visibility("default"))) int QuillrunWithWindow(int arg
   std::optional<gui::PlatformChoice> platform(std::in_place, gui::WindowNeeds::PlacedStrip);
   gui::DisplayStart display("Quillrun", "run it in a desktop session, or with --no-window");
   if (!display.ok()) return 1;
-  QApplication app(argc, argv);
+  // The application may outlive this call (gui::EndApplication): so does its argc.
+  static int arguments;
+  arguments = argc;
+  auto app = std::make_unique<QApplication>(arguments, argv);
   platform.reset();
   display.Opened();
   gui::NameForDesktop("Quillrun", "quillsweep-quillrun");
-  gui::Translations translations(gui::ChooseLanguageFromEnvironment(), QStringLiteral("quillrun"));
-  gui::QtInteraction boxes(QStringLiteral("Quillsweep"));
-  gui::TranslatingInteraction translated(boxes);
-  FMainWindow window;
-  boxes.SetParent(&window);
-  WindowThreadInteraction ui(window, translated);
-
   int status = 1;
-  std::thread worker([&] {
-    status = run->Run(window, ui);
-    QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-  });
-  app.exec();
-  worker.join();
+  {
+    gui::Translations translations(gui::ChooseLanguageFromEnvironment(), QStringLiteral("quillrun"));
+    gui::QtInteraction boxes(QStringLiteral("Quillsweep"));
+    gui::TranslatingInteraction translated(boxes);
+    FMainWindow window;
+    boxes.SetParent(&window);
+    WindowThreadInteraction ui(window, translated);
+    std::thread worker([&] {
+      status = run->Run(window, ui);
+      QMetaObject::invokeMethod(app.get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    app->exec();
+    worker.join();
+  }
+  gui::EndApplication(app);
   return status;
 }
 
