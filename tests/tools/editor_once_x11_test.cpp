@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -74,6 +75,30 @@ TEST_F(EditorOnX, ASecondStartBringsTheFirstForwardAtTheDayAskedFor) {
   EXPECT_EQ(Windows(kHistory), 1) << "the running editor did not open its history";
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(Windows(kEditor), 1) << "a second editor opened";
+}
+
+// A window manager is told a fixed size it understands (minimum = maximum,
+// no resizing or maximising in the Motif hints), and docks match the window
+// to the launcher by its class.
+TEST_F(EditorOnX, TheWindowIsOfFixedSizeAndOfItsLaunchersClass) {
+  if (!IsExecutable("/usr/bin/xprop")) GTEST_SKIP() << "xprop is missing";
+  auto editor = Editor();
+  ASSERT_EQ(Windows(kEditor), 1);
+  const Ran id = RunProgram({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", kEditor}, env, scratch, 10);
+  const Ran props = RunProgram({"/usr/bin/xprop", "-id", id.out.substr(0, id.out.find('\n')), "WM_CLASS",
+                                "WM_NORMAL_HINTS", "_MOTIF_WM_HINTS"},
+                               env, scratch, 10);
+  ASSERT_EQ(props.status, 0) << props.err;
+  const std::string entry = ReadFile(QUILL_SOURCE_DIR "/packaging/quillsweep-quillconf.desktop.in");
+  EXPECT_NE(entry.find("\nStartupWMClass=Quillconf\n"), std::string::npos);
+  EXPECT_NE(props.out.find("WM_CLASS(STRING) = \"Quillconf\", \"Quillconf\""), std::string::npos) << props.out;
+  const std::regex minimum("minimum size: ([0-9]+) by ([0-9]+)"), maximum("maximum size: ([0-9]+) by ([0-9]+)");
+  std::smatch min, max;
+  ASSERT_TRUE(std::regex_search(props.out, min, minimum)) << props.out;
+  ASSERT_TRUE(std::regex_search(props.out, max, maximum)) << props.out;
+  EXPECT_EQ(min.str(1) + "x" + min.str(2), max.str(1) + "x" + max.str(2));
+  // flags, functions, decorations: move and close; border, title and menu; no resize or maximise.
+  EXPECT_NE(props.out.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x1a"), std::string::npos) << props.out;
 }
 
 TEST_F(EditorOnX, TwoStartsAtTheSameMomentEndAsOneEditor) {
