@@ -28,6 +28,11 @@ class QtInteraction : public Interaction {
   QWidget* parent_;
 };
 
+// The width a dialog needs so that a window manager's title bar shows title
+// whole beside its buttons (the bold face of the window's font, which is no
+// smaller than the title fonts of the common window managers).
+int TitleRoom(const QString& title, const QWidget* window);
+
 // The chosen folder as the core wants it: no trailing "/" except for "/",
 // the no-folder value for an empty (cancelled) choice.
 std::string FolderFromDialog(const QString& chosen);

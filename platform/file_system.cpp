@@ -48,6 +48,19 @@ int FileSystem::MkdirAt(int dirfd, const char* name, mode_t mode) { return ::mkd
 int FileSystem::AccessAt(int dirfd, const char* path, int mode, int flags) {
   return ::faccessat(dirfd, path, mode, flags);
 }
+int FileSystem::Socket(int domain, int type, int protocol) { return ::socket(domain, type | SOCK_CLOEXEC, protocol); }
+int FileSystem::Bind(int fd, const struct sockaddr* address, socklen_t length) { return ::bind(fd, address, length); }
+int FileSystem::Listen(int fd, int backlog) { return ::listen(fd, backlog); }
+// The peer's address is never needed: the peer is known by its credentials.
+int FileSystem::Accept(int fd, int flags) { return ::accept4(fd, nullptr, nullptr, flags | SOCK_CLOEXEC); }
+int FileSystem::Connect(int fd, const struct sockaddr* address, socklen_t length) {
+  return ::connect(fd, address, length);
+}
+ssize_t FileSystem::Send(int fd, const void* buf, size_t count, int flags) { return ::send(fd, buf, count, flags); }
+int FileSystem::GetSockOpt(int fd, int level, int name, void* value, socklen_t* length) {
+  return ::getsockopt(fd, level, name, value, length);
+}
+int FileSystem::Poll(struct pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); }
 uid_t FileSystem::GetUid() { return ::getuid(); }
 DIR* FileSystem::FdOpenDir(int fd) { return ::fdopendir(fd); }
 struct dirent* FileSystem::ReadDir(DIR* dir) { return ::readdir(dir); }

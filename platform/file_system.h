@@ -7,6 +7,8 @@
 // call) with SetFileSystem; its methods are the single, unretried calls.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/types.h>

@@ -15,14 +15,16 @@
 //                when they report EINTR, so a retry could close another
 //                file; readdir ends with nullptr and errno untouched, so a
 //                stale EINTR would loop; lseek, dup and fdopendir never
-//                report it.
+//                report it. An interrupted connect goes on by itself (a
+//                retry fails with EALREADY), and a retried poll would start
+//                its whole timeout again: their callers keep a deadline.
 // ActsOnFailure  kActs: the call takes effect even when it reports an
 //                error, which a simulated failure must copy so no test leaks
 // params         QUILL_FS_DEFAULT(v) gives the caller a default argument
 // args           QUILL_FS_CUT(n) marks the byte count a test may cut short
 //
-// Every call opens with O_CLOEXEC / F_DUPFD_CLOEXEC: no descriptor leaks into
-// a child program.
+// Every call opens with O_CLOEXEC / F_DUPFD_CLOEXEC / SOCK_CLOEXEC: no
+// descriptor leaks into a child program.
 #ifndef QUILL_FS_DEFAULT
 #define QUILL_FS_DEFAULT(value)
 #define QUILL_FS_DEFAULT_LOCAL
@@ -63,6 +65,14 @@ QUILL_FS_CALL(CloseDir,  "closedir",  int,            -1,      kOnce,  kActs,   
 QUILL_FS_CALL(ReadLink,  "readlink",  ssize_t,        -1,      kRetry, kNoEffect, (const char* path, char* buf, size_t size), (path, buf, size))
 QUILL_FS_CALL(ReadLinkAt,"readlinkat",ssize_t,        -1,      kRetry, kNoEffect, (int dirfd, const char* name, char* buf, size_t size), (dirfd, name, buf, size))
 QUILL_FS_CALL(AccessAt,  "faccessat", int,            -1,      kRetry, kNoEffect, (int dirfd, const char* path, int mode, int flags), (dirfd, path, mode, flags))
+QUILL_FS_CALL(Socket,    "socket",    int,            -1,      kRetry, kNoEffect, (int domain, int type, int protocol), (domain, type, protocol))
+QUILL_FS_CALL(Bind,      "bind",      int,            -1,      kRetry, kNoEffect, (int fd, const struct sockaddr* address, socklen_t length), (fd, address, length))
+QUILL_FS_CALL(Listen,    "listen",    int,            -1,      kRetry, kNoEffect, (int fd, int backlog), (fd, backlog))
+QUILL_FS_CALL(Accept,    "accept4",   int,            -1,      kRetry, kNoEffect, (int fd, int flags), (fd, flags))
+QUILL_FS_CALL(Connect,   "connect",   int,            -1,      kOnce,  kNoEffect, (int fd, const struct sockaddr* address, socklen_t length), (fd, address, length))
+QUILL_FS_CALL(Send,      "send",      ssize_t,        -1,      kRetry, kNoEffect, (int fd, const void* buf, size_t count, int flags), (fd, buf, QUILL_FS_CUT(count), flags))
+QUILL_FS_CALL(GetSockOpt,"getsockopt",int,            -1,      kRetry, kNoEffect, (int fd, int level, int name, void* value, socklen_t* length), (fd, level, name, value, length))
+QUILL_FS_CALL(Poll,      "poll",      int,            -1,      kOnce,  kNoEffect, (struct pollfd* fds, nfds_t count, int timeoutMs), (fds, count, timeoutMs))
 QUILL_FS_CALL(GetUid,    "getuid",    uid_t,          static_cast<uid_t>(-1), kOnce, kNoEffect, (), ())
 // clang-format on
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +113,23 @@ QWidget* Make(QWidget* page, const ControlRow& row) {
   return nullptr;
 }
 
+// A caption narrows itself (then shrinks) until it keeps this much air on
+// each side of its button: a translation may be longer than the layout's
+// caption, and the layout's sizes are kept.
+constexpr int kCaptionAir = 4;
+constexpr int kNarrowestStretch = QFont::Condensed;
+constexpr double kSmallestPoints = 7;
+
+void FitCaption(QPushButton* button) {
+  const int room = button->width() - 2 * kCaptionAir;
+  QFont font = button->font();
+  auto fits = [&] { return QFontMetrics(font).horizontalAdvance(button->text()) <= room; };
+  if (fits()) return;
+  for (int stretch = QFont::Unstretched - 1; stretch >= kNarrowestStretch && !fits(); --stretch) font.setStretch(stretch);
+  while (!fits() && font.pointSizeF() - 0.5 >= kSmallestPoints) font.setPointSizeF(font.pointSizeF() - 0.5);
+  button->setFont(font);
+}
+
 void Place(QWidget* w, const ControlRow& row) {
   auto* label = qobject_cast<QLabel*>(w);
   if (row.kind == ControlKind::ValueLabel) {
@@ -128,7 +146,9 @@ void Place(QWidget* w, const ControlRow& row) {
     return;
   }
   w->setGeometry(Px(row.x), Px(row.y), Px(row.width), Px(row.height));
-  if (row.kind == ControlKind::FramedLabel) {
+  if (auto* button = qobject_cast<QPushButton*>(w)) {
+    FitCaption(button);
+  } else if (row.kind == ControlKind::FramedLabel) {
     label->setFrameShape(QFrame::Box);
     label->setAlignment(Qt::AlignCenter);
   } else if (row.kind == ControlKind::WrappedLabel) {

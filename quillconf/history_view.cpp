@@ -1,7 +1,6 @@
 #include "quillconf/history_view.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,7 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <map>
@@ -66,16 +67,56 @@ void FillTally(QTableWidget* table, int row, int first, const LogTally& t) {
   table->setItem(row, first + 6, Number(t.errors));
 }
 
-QTableWidget* MakeTable(QWidget* parent, const QStringList& headers, const char* name) {
+// Every column as wide as its heading and its widest figure, in either
+// language; the column given stretches over what is left (the folder, whose
+// paths may be long, shortened in the middle with the whole path as tip).
+QTableWidget* MakeTable(QWidget* parent, const QStringList& headers, const char* name, int stretching) {
   auto* table = new QTableWidget(0, headers.size(), parent);
   table->setObjectName(QLatin1String(name));
   table->setHorizontalHeaderLabels(headers);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setTextElideMode(Qt::ElideMiddle);
+  table->setWordWrap(false);
   table->verticalHeader()->hide();
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+  QHeaderView* header = table->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::Fixed);
+  header->setSectionResizeMode(stretching, QHeaderView::Stretch);
   return table;
+}
+
+// Air between a column's text and its neighbour's, beyond the style's margin.
+constexpr int kColumnAir = 8;
+
+// Each column as wide as its heading and its widest text, with air.
+void FitColumns(QTableWidget* table) {
+  table->resizeColumnsToContents();
+  QHeaderView* header = table->horizontalHeader();
+  for (int c = 0; c < table->columnCount(); ++c)
+    if (header->sectionResizeMode(c) != QHeaderView::Stretch) header->resizeSection(c, header->sectionSize(c) + kColumnAir);
+}
+
+// The width at which a table shows all its columns without scrolling: the
+// stretching one with its heading whole and up to 40 characters of its text.
+int WholeWidth(const QTableWidget* table) {
+  int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+  const QHeaderView* header = table->horizontalHeader();
+  for (int c = 0; c < table->columnCount(); ++c) {
+    if (header->sectionResizeMode(c) != QHeaderView::Stretch) {
+      width += header->sectionSize(c);
+      continue;
+    }
+    int text = 0;
+    for (int row = 0; row < table->rowCount(); ++row)
+      if (const QTableWidgetItem* item = table->item(row, c))
+        text = std::max(text, table->fontMetrics().horizontalAdvance(item->text()) + 12);
+    const QString heading = table->horizontalHeaderItem(c)->text();
+    width += std::max(header->fontMetrics().horizontalAdvance(heading) + 24,
+                      std::min(text, 40 * table->fontMetrics().averageCharWidth()));
+  }
+  return width;
 }
 
 QStringList TallyHeaders() {
@@ -197,16 +238,18 @@ HistoryView::HistoryView(std::string programDirectory, QWidget* parent)
   chart_ = new BytesChart(this);
   layout->addWidget(chart_, 2);
 
+  // The two tables take turns in one place: side by side they would not fit
+  // a small screen with every column whole.
   auto* splitter = new QSplitter(Qt::Vertical, this);
-  auto* tables = new QWidget(splitter);
-  auto* tablesLayout = new QHBoxLayout(tables);
-  tablesLayout->setContentsMargins(0, 0, 0, 0);
-  days_ = MakeTable(tables, QStringList{gui::Tr("日付")} + TallyHeaders() + QStringList{gui::Tr("状態")}, "historyDays");
-  folders_ = MakeTable(tables, QStringList{gui::Tr("フォルダ")} + TallyHeaders(), "historyFolders");
+  tables_ = new QTabWidget(splitter);
+  tables_->setObjectName(QStringLiteral("historyTables"));
+  days_ = MakeTable(tables_, QStringList{gui::Tr("日付")} + TallyHeaders() + QStringList{gui::Tr("状態")}, "historyDays",
+                    8);
+  folders_ = MakeTable(tables_, QStringList{gui::Tr("フォルダ")} + TallyHeaders(), "historyFolders", 0);
   days_->setAccessibleName(gui::Tr("日ごとの集計"));
   folders_->setAccessibleName(gui::Tr("フォルダごとの集計"));
-  tablesLayout->addWidget(days_, 1);
-  tablesLayout->addWidget(folders_, 1);
+  tables_->addTab(days_, gui::Tr("日ごとの集計"));
+  tables_->addTab(folders_, gui::Tr("フォルダごとの集計"));
   log_ = new QPlainTextEdit(splitter);
   log_->setObjectName(QStringLiteral("historyLog"));
   log_->setReadOnly(true);
@@ -214,7 +257,7 @@ HistoryView::HistoryView(std::string programDirectory, QWidget* parent)
   log_->setAccessibleName(gui::Tr("その日の記録"));
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   log_->setFont(mono);
-  splitter->addWidget(tables);
+  splitter->addWidget(tables_);
   splitter->addWidget(log_);
   layout->addWidget(splitter, 3);
   notes_ = new QLabel(this);
@@ -227,8 +270,8 @@ HistoryView::HistoryView(std::string programDirectory, QWidget* parent)
   connect(days_, &QTableWidget::cellClicked, this, [this](int row, int) {
     if (auto* item = days_->item(row, 0)) ShowDay(item->text());
   });
-  resize(900, 680);
   Reload();
+  resize(std::max(900, sizeHint().width()), 680);
 }
 
 void HistoryView::Reload() {
@@ -280,6 +323,11 @@ void HistoryView::Reload() {
   notes_->setText(notes);
   notes_->setVisible(!notes.isEmpty());
   log_->clear();
+  // Every column whole at the window's narrowest.
+  for (QTableWidget* table : {days_, folders_}) {
+    FitColumns(table);
+    table->setMinimumWidth(WholeWidth(table));
+  }
 }
 
 void HistoryView::ShowDayAt(int index) {

@@ -14,6 +14,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QTabWidget;
 class QTableWidget;
 
 namespace quill {
@@ -68,6 +69,7 @@ class HistoryView : public QDialog {
   bool ShowDay(const QString& day);
 
   BytesChart* chart() const { return chart_; }
+  QTabWidget* tables() const { return tables_; }
   QTableWidget* dayTable() const { return days_; }
   QTableWidget* folderTable() const { return folders_; }
   QPlainTextEdit* dayLog() const { return log_; }
@@ -79,6 +81,7 @@ class HistoryView : public QDialog {
   std::string programDirectory_;
   LogSummary summary_;
   BytesChart* chart_ = nullptr;
+  QTabWidget* tables_ = nullptr;
   QTableWidget* days_ = nullptr;
   QTableWidget* folders_ = nullptr;
   QPlainTextEdit* log_ = nullptr;

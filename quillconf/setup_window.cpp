@@ -6,6 +6,7 @@
 
 #include "gui/program_entry.h"
 #include "gui/translation.h"
+#include "gui/window_system.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "quillconf/behaviour_page.h"
@@ -37,7 +38,9 @@ SetupWindow::SetupWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
   // Fixed dialog border: a close button only.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFont(FaceFont(Face::Window, 9));
+  // Minimum and maximum size are the layout's size; no maximise button.
   setFixedSize(Px(8055), Px(4815));
+  gui::KeepFixedFrame(*this, gui::FrameButtons::CloseOnly);
 
   const std::vector<QWidget*> controls = BuildControls(this, kRows);
   for (SetupPage page : kPages) {

@@ -13,12 +13,8 @@
 
 #include "gui/metrics.h"
 #include "gui/translation.h"
+#include "gui/window_system.h"
 
-#ifdef QUILL_HAVE_XCB
-#include <xcb/xcb.h>
-
-#include <QtGui/qguiapplication_platform.h>
-#endif
 
 namespace quill {
 namespace {
@@ -142,7 +138,9 @@ void FMainWindow::PlaceAndShow(double leftPercent, double topPercent) {
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 640, 480);
     move(area.x() + static_cast<int>(area.width() * leftPercent / 100.0),
          area.y() + static_cast<int>(area.height() * topPercent / 100.0));
-    KeepOutOfTaskBars();
+    // The strip is no task of its own and has no buttons; it only moves.
+    gui::KeepOutOfTaskBars(*this);
+    gui::KeepFixedFrame(*this, gui::FrameButtons::None);
     show();
     raise();
     // Painting before the window system has mapped the window paints nothing.
@@ -160,28 +158,6 @@ void FMainWindow::WaitUntilExposed() {
   QTimer::singleShot(2000, &loop, &QEventLoop::quit);  // a window manager that never maps it
   loop.exec();
   handle->removeEventFilter(&watch);
-}
-
-// The strip is no task of its own: _NET_WM_STATE_SKIP_TASKBAR, set before the
-// window is mapped (Qt adds its own states to what it finds there).
-void FMainWindow::KeepOutOfTaskBars() {
-#ifdef QUILL_HAVE_XCB
-  if (QGuiApplication::platformName() != QLatin1String("xcb") || isVisible()) return;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-  if (!c) return;
-  auto atom = [c](const char* name) -> xcb_atom_t {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
-    free(reply);
-    return a;
-  };
-  const xcb_atom_t state = atom("_NET_WM_STATE");
-  const xcb_atom_t skip[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), state, XCB_ATOM_ATOM, 32, 2, skip);
-  xcb_flush(c);
-#endif
 }
 
 void FMainWindow::ShowButtons(bool visible) {

@@ -59,7 +59,6 @@ class FMainWindow : public QWidget, public RunWindow {
   void PaintSoon();
   void PaintNow();
   void WaitUntilExposed();
-  void KeepOutOfTaskBars();
 
   std::array<QLabel*, kSlots> labels_{};
   QPushButton* skip_;    // comCTRL(1)

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "gui/display_start.h"
 #include "gui/qt_interaction.h"
 #include "gui/translation.h"
+#include "gui/window_system.h"
 #include "quillrun/fmain_window.h"
 #include "platform/interaction.h"
 #include "quillrun/run_notification.h"
@@ -51,23 +53,31 @@ class WindowThreadInteraction : public Interaction {
 extern "C" __attribute__((visibility("default"))) int QuillrunWithWindow(int argc, char** argv,
                                                                          quill::WindowedRun* run) {
   using namespace quill;
+  std::optional<gui::PlatformChoice> platform(std::in_place, gui::WindowNeeds::PlacedStrip);
   gui::DisplayStart display("Quillrun", "run it in a desktop session, or with --no-window");
   if (!display.ok()) return 1;
-  QApplication app(argc, argv);
+  // The application may outlive this call (gui::EndApplication): so does its argc.
+  static int arguments;
+  arguments = argc;
+  auto app = std::make_unique<QApplication>(arguments, argv);
+  platform.reset();
   display.Opened();
-  gui::Translations translations(ChooseLanguageFromEnvironment(), QStringLiteral("quillrun"));
-  gui::QtInteraction boxes(QStringLiteral("Quillsweep"));
-  FMainWindow window;
-  boxes.SetParent(&window);
-  WindowThreadInteraction ui(window, boxes);
-
+  gui::NameForDesktop("Quillrun", "quillsweep-quillrun");
   int status = 1;
-  std::thread worker([&] {
-    status = run->Run(window, ui);
-    QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-  });
-  app.exec();
-  worker.join();
+  {
+    gui::Translations translations(ChooseLanguageFromEnvironment(), QStringLiteral("quillrun"));
+    gui::QtInteraction boxes(QStringLiteral("Quillsweep"));
+    FMainWindow window;
+    boxes.SetParent(&window);
+    WindowThreadInteraction ui(window, boxes);
+    std::thread worker([&] {
+      status = run->Run(window, ui);
+      QMetaObject::invokeMethod(app.get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    app->exec();
+    worker.join();
+  }
+  gui::EndApplication(app);
   return status;
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +29,16 @@ using testing::FaultInjectingFileSystem;
 using testing::ScopedFileSystem;
 using testing::TempDir;
 
+sockaddr_un SocketAddress(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  return address;
+}
+
 // A folder holding "file" ("data"), the folder "sub" and "link" (to "file"),
-// with the folder and the file open; whatever a call opens is closed after.
+// with the folder and the file open, and a socket "listening" with one
+// connection waiting; whatever a call opens is closed after.
 struct Scene {
   Scene() {
     testing::WriteFile(dir / "file", "data");
@@ -36,8 +47,16 @@ struct Scene {
     dirFd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     fileFd = ::open((dir / "file").c_str(), O_RDWR | O_CLOEXEC);
     listing = ::fdopendir(::dup(dirFd));
+    listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const sockaddr_un address = SocketAddress(Path("listening"));
+    ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::listen(listener, 4);
+    client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    unbound = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   }
   ~Scene() {
+    for (int fd : {listener, client, unbound}) ::close(fd);
     for (int fd : opened) ::close(fd);
     for (DIR* d : openedDirs) ::closedir(d);
     if (listing) ::closedir(listing);
@@ -55,8 +74,15 @@ struct Scene {
   }
   std::string Path(const char* name) const { return dir / name; }
 
+  // Calls a socket call with the address of a socket in the folder.
+  template <typename Call>
+  long AtAddress(const char* name, Call call) {
+    const sockaddr_un address = SocketAddress(Path(name));
+    return long(call(reinterpret_cast<const sockaddr*>(&address), socklen_t(sizeof address)));
+  }
+
   TempDir dir;
-  int dirFd = -1, fileFd = -1;
+  int dirFd = -1, fileFd = -1, listener = -1, client = -1, unbound = -1;
   DIR* listing = nullptr;
   std::vector<int> opened;
   std::vector<DIR*> openedDirs;
@@ -73,6 +99,9 @@ void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
 
 char buffer[64];
 struct stat st;
+ucred peer;
+socklen_t peerLength = sizeof peer;
+pollfd ready;
 struct statx stx;
 struct statfs sfs;
 
@@ -120,6 +149,31 @@ const CallCase kCalls[] = {
     {"ReadLinkAt", FsCall::ReadLinkAt, true,
      [](Scene& s) { return long(fs().ReadLinkAt(s.dirFd, "link", buffer, sizeof buffer)); }},
     {"AccessAt", FsCall::AccessAt, true, [](Scene& s) { return long(fs().AccessAt(s.dirFd, "file", W_OK, 0)); }},
+    {"Socket", FsCall::Socket, true, [](Scene& s) { return s.Keep(fs().Socket(AF_UNIX, SOCK_STREAM, 0)); }},
+    {"Bind", FsCall::Bind, true,
+     [](Scene& s) {
+       return s.AtAddress("bound", [&](const sockaddr* a, socklen_t n) { return fs().Bind(s.unbound, a, n); });
+     }},
+    {"Listen", FsCall::Listen, true,
+     [](Scene& s) {
+       s.AtAddress("bound", [&](const sockaddr* a, socklen_t n) { return ::bind(s.unbound, a, n); });
+       return long(fs().Listen(s.unbound, 1));
+     }},
+    {"Accept", FsCall::Accept, true, [](Scene& s) { return s.Keep(fs().Accept(s.listener, SOCK_NONBLOCK)); }},
+    // An interrupted connect goes on in the background: a retry would fail with EALREADY.
+    {"Connect", FsCall::Connect, false,
+     [](Scene& s) {
+       return s.AtAddress("listening", [&](const sockaddr* a, socklen_t n) { return fs().Connect(s.unbound, a, n); });
+     }},
+    {"Send", FsCall::Send, true, [](Scene& s) { return long(fs().Send(s.client, "x", 1, MSG_NOSIGNAL)); }},
+    {"GetSockOpt", FsCall::GetSockOpt, true,
+     [](Scene& s) { return long(fs().GetSockOpt(s.client, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength)); }},
+    // A retried poll would wait its whole timeout again: callers keep their own deadline.
+    {"Poll", FsCall::Poll, false,
+     [](Scene& s) {
+       ready = {s.listener, POLLIN, 0};
+       return long(fs().Poll(&ready, 1, 0));
+     }},
     // getuid cannot fail; the row lets a test pretend it did (and fail it as any other).
     {"GetUid", FsCall::GetUid, false, [](Scene&) { return fs().GetUid() == static_cast<uid_t>(-1) ? -1L : 0L; }},
 };

@@ -3,10 +3,16 @@
 #include "platform/path_rules.h"
 #include "quillconf/history_view.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+
+#include "gui/translation.h"
 
 #include "platform/clock.h"
 #include "platform/ole_date.h"
@@ -98,6 +104,50 @@ class HistoryViewTest : public QObject {
     QVERIFY2(view.dayLog()->toPlainText().contains(QStringLiteral("Run 1, started 2026-12-20")),
              qPrintable(view.dayLog()->toPlainText()));
     QCOMPARE(view.dayTable()->currentRow(), 1);
+  }
+
+  // In either language every heading and every figure shows whole, and both
+  // tables show all their columns at the window's first size.
+  void everyColumnShowsItsHeadingAndFiguresWhole_data() {
+    QTest::addColumn<gui::Language>("language");
+    QTest::newRow("Japanese") << gui::Language::Japanese;
+    QTest::newRow("English") << gui::Language::English;
+  }
+  void everyColumnShowsItsHeadingAndFiguresWhole() {
+    QFETCH(gui::Language, language);
+    gui::Translations translations(language, QStringLiteral("quillconf"));
+    Logs logs;
+    // Figures as wide as they come, and a folder that freed less than a kilobyte.
+    FileRecord small = File("/tmp/small", "small", kStatusDone, "削除しました", "/tmp/small");
+    small.size = 512;
+    WriteFile(JoinPath(logs.dir.path(), LogOf(2026, 12, 19)),
+              StartEntry() + Entry(Freed("big.iso", 2000000000)) + Entry(DoneFolder("/tmp/work")) + Entry(small) +
+                  Entry(DoneFolder("/tmp/small")) + Entry(DoneRun()));
+    HistoryView view(logs.dir.path());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (QTableWidget* table : {view.dayTable(), view.folderTable()}) {
+      view.tables()->setCurrentWidget(table);
+      QApplication::processEvents();
+      QHeaderView* header = table->horizontalHeader();
+      for (int c = 0; c < table->columnCount(); ++c) {
+        const QString heading = table->horizontalHeaderItem(c)->text();
+        QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(heading) + 8,
+                 qPrintable(heading + QStringLiteral(" is cut: %1 < %2 + 8").arg(header->sectionSize(c)).arg(header->fontMetrics().horizontalAdvance(heading))));
+        for (int row = 0; row < table->rowCount(); ++row) {
+          const QString text = table->item(row, c)->text();
+          QVERIFY2(header->sectionSize(c) >= table->fontMetrics().horizontalAdvance(text) + 6,
+                   qPrintable(heading + QStringLiteral(": ") + text + QStringLiteral(" is cut")));
+        }
+      }
+      QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
+               qPrintable(table->objectName() + QStringLiteral(" needs scrolling to show all its columns")));
+    }
+    QTableWidget* folders = view.folderTable();
+    const QList<QTableWidgetItem*> found = folders->findItems(QStringLiteral("/tmp/small"), Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(folders->item(found[0]->row(), 5)->text(),
+             language == gui::Language::English ? QStringLiteral("512 bytes") : QStringLiteral("512 バイト"));
   }
 
   void aDayIsShownByNameAndADayWithoutLogSaysSo() {

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabBar>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -76,6 +77,8 @@ class LanguageTest : public QObject {
   static QStringList VisibleTexts(QWidget* window) {
     QStringList texts{window->windowTitle()};
     for (QWidget* w : window->findChildren<QWidget*>()) {
+      // A tab bar's scroll buttons are Qt's own, in Qt's own catalogue.
+      if (qobject_cast<QTabBar*>(w->parentWidget())) continue;
       if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
       // The value labels show numbers only.
       if (auto* label = qobject_cast<QLabel*>(w); label && !w->objectName().startsWith(QStringLiteral("lbValue"))) {

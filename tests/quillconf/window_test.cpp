@@ -13,6 +13,7 @@
 #include "engine/code_file.h"
 #include "engine/instruction_table.h"
 #include "gui/metrics.h"
+#include "gui/translation.h"
 
 using namespace quill;
 using namespace quill::testing;
@@ -240,6 +241,29 @@ class WindowTest : public QObject {
       ++checked;
     }
     QCOMPARE(checked, 8);  // four options, two page buttons, the deleter's two switches
+  }
+
+  // A caption longer in translation than the layout allows (English "Count"
+  // on 個数's 520 twips) narrows its letters instead of touching the edges.
+  void buttonCaptionsKeepAirInBothLanguages_data() {
+    QTest::addColumn<gui::Language>("language");
+    QTest::newRow("Japanese") << gui::Language::Japanese;
+    QTest::newRow("English") << gui::Language::English;
+  }
+  void buttonCaptionsKeepAirInBothLanguages() {
+    QFETCH(gui::Language, language);
+    gui::Translations translations(language, QStringLiteral("quillconf"));
+    Editor e;
+    QVERIFY(e.Open());
+    const QList<QPushButton*> buttons = e.window().findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 14);  // eleven on the folder page, three on the behaviour page
+    for (QPushButton* b : buttons) {
+      const int text = b->fontMetrics().horizontalAdvance(b->text());
+      QVERIFY2(text + 2 * 4 <= b->width(),
+               qPrintable(QStringLiteral("%1 \"%2\": %3 px of text in %4 px").arg(b->objectName(), b->text()).arg(text).arg(b->width())));
+      QVERIFY2(b->font().pointSizeF() >= 7, qPrintable(b->objectName()));
+    }
+    QCOMPARE(e.Button("comCount")->text(), language == gui::Language::English ? QStringLiteral("Count") : QStringLiteral("個数"));
   }
 
   void pageSwitch() {

@@ -58,7 +58,11 @@ TEST(HistoryViewOnX, OpensAtTheDayWithItsBarsPainted) {
   char day[16];
   std::snprintf(day, sizeof day, "%04d-%02d-%02d", today.year, today.month, today.day);
 
-  const Env env{{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_CONFIG_HOME", config}, {"LC_ALL", "C.UTF-8"}};
+  const Env env{{"DISPLAY", display},
+                {"QT_QPA_PLATFORM", "xcb"},
+                {"XDG_CONFIG_HOME", config},
+                {"XDG_RUNTIME_DIR", PrivateRuntimeDir(temp.path())},
+                {"LC_ALL", "C.UTF-8"}};
   Child editor({programDir + "/Quillconf", "--history", day}, env, scratch);
   std::string window;
   for (int i = 0; i < 100 && window.empty(); ++i) {

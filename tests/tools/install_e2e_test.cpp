@@ -62,6 +62,7 @@ class Install : public ::testing::Test {
            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + temp / "no-bus"},
            {"BUILD_DIR", QUILL_BUILD_DIR},
            {"QT_QPA_PLATFORM", "offscreen"},
+           {"XDG_RUNTIME_DIR", PrivateRuntimeDir(temp.path())},
            {"LC_ALL", "C.UTF-8"}};
   }
 

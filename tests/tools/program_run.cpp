@@ -112,6 +112,13 @@ std::string StartXvfb(std::optional<Child>& xvfb, const std::string& scratchDir)
   return "";
 }
 
+std::string PrivateRuntimeDir(const std::string& base) {
+  const std::string dir = base + "/run";
+  MakeDirs(dir);
+  chmod(dir.c_str(), 0700);
+  return dir;
+}
+
 std::string BinDir() {
   const char* dir = std::getenv("QUILL_BIN_DIR");
   return dir ? dir : QUILL_BUILD_DIR "/bin";

@@ -38,6 +38,10 @@ Ran RunProgram(const std::vector<std::string>& argv, const Env& env, const std::
 // display (":N"); empty when it did not start within ten seconds.
 std::string StartXvfb(std::optional<Child>& xvfb, const std::string& scratchDir);
 
+// A runtime folder of the test's own (base + "/run", 0700), for
+// XDG_RUNTIME_DIR: editors of tests running side by side never meet there.
+std::string PrivateRuntimeDir(const std::string& base);
+
 // The folder of the built programs: QUILL_BIN_DIR, else bin/ of this build.
 std::string BinDir();
 bool IsExecutable(const std::string& path);

@@ -117,7 +117,7 @@ TEST_P(StripOnX, PaintsTheSlowStepsTextAndCarriesItsIconOutOfTaskBars) {
 
   const Ran shot = X({"/usr/bin/import", "-window", window, "-depth", "8", "ppm:" + scratch + "/strip.ppm"});
   ASSERT_EQ(shot.status, 0) << shot.err;
-  const Ran props = X({"/usr/bin/xprop", "-id", window, "_NET_WM_STATE", "_NET_WM_ICON"});
+  const Ran props = X({"/usr/bin/xprop", "-id", window, "_NET_WM_STATE", "_NET_WM_ICON", "WM_CLASS"});
   flock(store, LOCK_UN);
   close(store);
   const Ran ended = run.Wait(30);
@@ -143,6 +143,8 @@ TEST_P(StripOnX, PaintsTheSlowStepsTextAndCarriesItsIconOutOfTaskBars) {
 
   EXPECT_NE(props.out.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << props.out;
   EXPECT_NE(props.out.find("_NET_WM_ICON(CARDINAL) = "), std::string::npos) << props.out;
+  // The class the desktop entry's StartupWMClass names.
+  EXPECT_NE(props.out.find("WM_CLASS(STRING) = \"Quillrun\", \"Quillrun\""), std::string::npos) << props.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, StripOnX,
