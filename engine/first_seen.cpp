@@ -250,7 +250,7 @@ void FirstSeenStore::Pass::Open() {
     fd_ = OpenProgramFile(store_.path_, O_RDWR, WhenMissing::Create);
   }
   // The lock lasts until the descriptor is closed, so the whole pass is one step.
-  if (fs().Flock(fd_.get(), readOnly ? LOCK_SH : LOCK_EX) < 0) ThrowPlatformError(errno);
+  LockFile(fd_.get(), store_.path_, readOnly ? LockKind::Shared : LockKind::Exclusive);
   struct stat st {};
   if (fs().Fstat(fd_.get(), &st) < 0) ThrowPlatformError(errno);
   const FileIdentity now = IdentityOf(st);

@@ -20,6 +20,7 @@ enum class ErrorKind {
   TextTooLong,      // a String of more than 65,535 bytes
   Settings,         // the settings store cannot be opened or used
   NotRegularFile,   // a link, folder or FIFO in place of a file of the program directory
+  Lock,             // a lock file of another user, or a lock held elsewhere for too long
 };
 
 class QuillError : public std::runtime_error {

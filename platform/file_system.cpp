@@ -42,6 +42,7 @@ int FileSystem::Statx(int dirfd, const char* name, int flags, unsigned mask, str
 }
 int FileSystem::Fstatfs(int fd, struct statfs* st) { return ::fstatfs(fd, st); }
 int FileSystem::Flock(int fd, int operation) { return ::flock(fd, operation); }
+int FileSystem::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int FileSystem::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int FileSystem::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 int FileSystem::MkdirAt(int dirfd, const char* name, mode_t mode) { return ::mkdirat(dirfd, name, mode); }

@@ -56,6 +56,7 @@ QUILL_FS_CALL(FstatAt,   "fstatat",   int,            -1,      kRetry, kNoEffect
 QUILL_FS_CALL(Statx,     "statx",     int,            -1,      kRetry, kNoEffect, (int dirfd, const char* name, int flags, unsigned mask, struct statx* stx), (dirfd, name, flags, mask, stx))
 QUILL_FS_CALL(Fstatfs,   "fstatfs",   int,            -1,      kRetry, kNoEffect, (int fd, struct statfs* st), (fd, st))
 QUILL_FS_CALL(Flock,     "flock",     int,            -1,      kRetry, kNoEffect, (int fd, int operation), (fd, operation))
+QUILL_FS_CALL(Fchmod,    "fchmod",    int,            -1,      kRetry, kNoEffect, (int fd, mode_t mode), (fd, mode))
 QUILL_FS_CALL(Ftruncate, "ftruncate", int,            -1,      kRetry, kNoEffect, (int fd, off_t length), (fd, length))
 QUILL_FS_CALL(Mkdir,     "mkdir",     int,            -1,      kRetry, kNoEffect, (const char* path, mode_t mode), (path, mode))
 QUILL_FS_CALL(MkdirAt,   "mkdirat",   int,            -1,      kRetry, kNoEffect, (int dirfd, const char* name, mode_t mode), (dirfd, name, mode))

@@ -29,6 +29,14 @@
     "「%1」は通常のファイルではないため開けません。リンク、フォルダ、パイプなどを取り除いてから、もう一度実行してください。",     \
     "\"%1\" is not a regular file and cannot be opened. Remove the link, folder or pipe in its place and run "  \
     "the program again.")                                                                                      \
+  X(LockTimedOut,                                                                                              \
+    "「%1」を別のプログラムが %2 秒以上使用しているため、使えませんでした。",                                          \
+    "\"%1\" has been in use by another program for more than %2 s and could not be used.")                      \
+  X(LockOfOtherUser,                                                                                           \
+    "「%1」は他のユーザーのファイルのため使えません。取り除いてから、もう一度実行してください。",                          \
+    "\"%1\" belongs to another user and cannot be used. Remove it and run the program again.")                  \
+  X(LockWaiting, "「%1」を別のプログラムが使用しています。終わるのを待っています（最長 %2 秒）。",                        \
+    "Another program is using \"%1\"; waiting for it to finish (at most %2 s).")                               \
   X(SettingsUnusable, "設定ファイル「%1」を使用できません。", "The settings file \"%1\" cannot be used.")             \
   X(FolderNotCreated, "フォルダ「%1」を作成できません: %2", "The folder \"%1\" cannot be created: %2")                \
   X(OutOfMemory, "メモリが不足しています。", "Out of memory.")                                                       \
@@ -134,6 +142,10 @@
   X(PhaseRunning, "処理中  -", "Run    -")                                                                         \
   X(PhaseDeleting, "削除中  -", "Delete -")                                                                        \
   X(Countdown, "処理開始まであと %1 秒", "Starting in %1 s")                                                          \
+  X(LockInUse, "%1 の使用中を待っています（最長 %2 秒）", "Waiting for %1, in use elsewhere (%2 s at most)")         \
+  X(WindowOutOfMemory,                                                                                         \
+    "メモリが不足しているため、ウィンドウを開けませんでした。Quillrun --no-window ならウィンドウなしで実行できます。",       \
+    "There is not enough memory to open the window; Quillrun --no-window runs without one.")                   \
   /* ---- the notification after a run, and sizes ---- */                                                      \
   X(RunEnded, "Quillsweep: 処理が終わりました", "Quillsweep: the run has ended")                                     \
   X(FilesFreed, "解放したファイル: %1 件（%2）", "Files freed: %1 (%2)")                                              \

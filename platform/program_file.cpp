@@ -1,11 +1,11 @@
 #include "platform/program_file.h"
 
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 
 namespace quill {
 
@@ -28,8 +28,9 @@ Fd OpenProgramFile(const std::string& path, int access, WhenMissing missing) {
   for (int round = 0; round < kOpenRounds; ++round) {
     int fd = fs().Open(path.c_str(), flags);
     if (fd < 0 && errno == ENOENT && missing == WhenMissing::Create) {
-      // O_EXCL also refuses a link that appeared meanwhile, dangling or not.
-      fd = fs().Open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
+      // O_EXCL also refuses a link that appeared meanwhile, dangling or not. The
+      // files name the user's files and hold the locks of the runs: the user's alone.
+      fd = fs().Open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
       if (fd < 0 && errno == EEXIST) continue;  // another creator won: read again
     }
     if (fd < 0) {
@@ -48,7 +49,7 @@ Fd OpenProgramFile(const std::string& path, int access, WhenMissing missing) {
 
 Fd HoldExclusiveLock(const std::string& path) {
   Fd fd = OpenProgramFile(path, O_RDWR, WhenMissing::Create);
-  if (fs().Flock(fd.get(), LOCK_EX) < 0) ThrowPlatformError(errno);
+  LockFile(fd.get(), path, LockKind::Exclusive);
   return fd;
 }
 

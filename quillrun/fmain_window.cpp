@@ -14,6 +14,7 @@
 #include "gui/metrics.h"
 #include "gui/translation.h"
 #include "gui/window_system.h"
+#include "platform/file_lock.h"
 
 
 namespace quill {
@@ -167,6 +168,21 @@ void FMainWindow::ShowButtons(bool visible) {
     if (visible) skip_->setFocus();
     repaint();
   });
+}
+
+// The upper line says what the run waits for; the lower keeps the step that waits.
+void FMainWindow::ShowLockWait(const std::string& path) {
+  OnWindowThread([&] {
+    PaintNow();  // what was handed over last is what comes back
+    for (Slot slot : {kUpper, kFolder}) beforeLockWait_[slot] = labels_[slot]->text().toStdString();
+  });
+  ShowPhase(PhaseLine::Upper, Message(MessageId::PhaseWaiting));
+  // The file's name: its folder is the program directory, and a whole path would not fit.
+  ShowFolder(Message(MessageId::LockInUse, path.substr(path.rfind('/') + 1), kLockWaitSeconds));
+}
+
+void FMainWindow::EndLockWait() {
+  for (Slot slot : {kUpper, kFolder}) Hand(slot, beforeLockWait_[slot]);
 }
 
 void FMainWindow::keyPressEvent(QKeyEvent* event) {

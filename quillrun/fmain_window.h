@@ -36,6 +36,8 @@ class FMainWindow : public QWidget, public RunWindow {
   void ShowProgress(const std::string& text) override;
   void PlaceAndShow(double leftPercent, double topPercent) override;
   void ShowButtons(bool visible) override;
+  void ShowLockWait(const std::string& path) override;
+  void EndLockWait() override;
   StripButton WaitForEvents(std::uint32_t timeoutMs) override;
 
   QLabel* phaseLabel(PhaseLine line) const { return labels_[line == PhaseLine::Upper ? kUpper : kLower]; }
@@ -66,6 +68,7 @@ class FMainWindow : public QWidget, public RunWindow {
 
   std::mutex mutex_;  // guards what the two threads share: the texts handed over and the click
   std::array<std::string, kSlots> handed_;
+  std::array<std::string, kSlots> beforeLockWait_;  // what a lock's wait covers up
   std::array<bool, kSlots> changed_{};
   bool paintQueued_ = false;
   StripButton clicked_ = StripButton::None;

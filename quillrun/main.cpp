@@ -10,6 +10,7 @@
 
 #include "platform/command_options.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/interaction.h"
 #include "platform/language.h"
 #include "platform/program_directory.h"
@@ -32,15 +33,22 @@ void Print(std::FILE* to, const std::string& text) {
 
 int Code(ExitStatus status) { return static_cast<int>(status); }
 
-// --no-window: nothing to show and no countdown to wait through.
+// --no-window: nothing to show and no countdown to wait through; a wait for
+// a lock is told on stderr.
 class NoWindow : public RunWindow {
  public:
+  explicit NoWindow(Language language) : waits_(language) {}
   void ShowPhase(PhaseLine, const Message&) override {}
   void ShowFolder(const Message&) override {}
   void ShowProgress(const std::string&) override {}
   void PlaceAndShow(double, double) override {}
   void ShowButtons(bool) override {}
+  void ShowLockWait(const std::string& path) override { waits_.Waiting(path); }
+  void EndLockWait() override {}
   StripButton WaitForEvents(std::uint32_t) override { return StripButton::None; }
+
+ private:
+  TerminalLockNotice waits_;
 };
 
 // The run from the store's opening to its end, as an exit status.
@@ -151,6 +159,8 @@ int Main(int argc, char** argv) {
 
   if (in.mode == RunMode::DryRun) {
     DryRunResult result;
+    TerminalLockNotice waits(language);
+    const ScopedLockWaitNotice told(waits);
     try {
       SettingsStore store(SettingsStore::DefaultPath(), StoreAccess::ReadOnly);
       result = RunDryRun(programDirectory, store, in.tsv, language);
@@ -165,7 +175,7 @@ int Main(int argc, char** argv) {
 
   if (!in.noWindow) return WithWindow(programDirectory, argc, argv, !in.now);
   TerminalInteraction ui(language);
-  NoWindow window;
+  NoWindow window(language);
   ProgramRun run(programDirectory, /*countdown=*/false);
   const int status = run.Run(window, ui);
   NotifyAfterTheRun(programDirectory, run.startTime());

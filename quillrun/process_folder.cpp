@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <exception>
 
 #include "engine/code_file.h"
 #include "engine/deletion_guard.h"
@@ -233,16 +234,21 @@ void ProcessFolder(FolderStage& stage, const std::string& listedPath) {
   FolderRecord record;
   record.folder = f.substr(0, f.size() - 1);
   std::string failure;
+  std::exception_ptr endsTheRun;
   try {
     FolderRun(stage, f, record).Run();
     return;
   } catch (const std::exception& e) {
     failure = e.what();
+    // A lock not to be had (SaveDate.lst) stands in every folder's way: one wait per run, not per folder.
+    if (const auto* own = dynamic_cast<const QuillError*>(&e); own && own->kind() == ErrorKind::Lock)
+      endsTheRun = std::current_exception();
   }
   // The folder's error path; a failure of this write breaks the run off.
   record.status = kStatusError;
   record.message = failure;
   stage.log.Write(record);
+  if (endsTheRun) std::rethrow_exception(endsTheRun);
 }
 
 }  // namespace quill

@@ -31,6 +31,10 @@ class RunWindow : public RunDisplay {
   virtual void PlaceAndShow(double leftPercent, double topPercent) = 0;
   // comCTRL(1) and comCTRL(2).
   virtual void ShowButtons(bool visible) = 0;
+  // While the run waits for a lock that another program holds: which file it
+  // waits for and for how long at most; EndLockWait puts back what was shown.
+  virtual void ShowLockWait(const std::string& path) = 0;
+  virtual void EndLockWait() = 0;
   // Lets the window system deliver events for at most timeoutMs milliseconds,
   // idle while nothing happens. Returns the button clicked meanwhile, or None.
   virtual StripButton WaitForEvents(std::uint32_t timeoutMs) = 0;

@@ -11,6 +11,7 @@
 #include "engine/working_list.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/interaction.h"
 #include "quillrun/process_folder.h"
@@ -47,6 +48,17 @@ class FolderErrorWatch : public LogSink {
   bool folderFailed_ = false;
 };
 
+// The run's waits for locks, told on its window.
+class LockWaitOnWindow : public LockWaitNotice {
+ public:
+  explicit LockWaitOnWindow(RunWindow& window) : window_(window) {}
+  void Waiting(const std::string& path) override { window_.ShowLockWait(path); }
+  void WaitOver() override { window_.EndLockWait(); }
+
+ private:
+  RunWindow& window_;
+};
+
 }  // namespace
 
 Placement ReadPlacement(SettingsStore& store) {
@@ -79,6 +91,7 @@ CountdownEnd RunCountdown(std::int32_t seconds, RunWindow& window) {
 RunOutcome RunEveryFolder(const std::string& programDirectory, SettingsStore& store, RunDisplay& display,
                           LogSink& log, RunRecord& run, DryRunPlan* plan) {
   FolderErrorWatch watched(log);
+  RunOutcome outcome;
   try {
     WorkingList folders(/*sorted=*/true);
     // A dry run leaves a missing Code.lst missing: it holds no folder either way.
@@ -94,8 +107,9 @@ RunOutcome RunEveryFolder(const std::string& programDirectory, SettingsStore& st
   } catch (const std::exception& e) {
     run.status = kStatusError;
     run.message = e.what();
+    if (const auto* own = dynamic_cast<const QuillError*>(&e); own && own->kind() == ErrorKind::Lock)
+      outcome.lockFailure = own->message();
   }
-  RunOutcome outcome;
   outcome.folderFailed = watched.folderFailed();
   outcome.runFailed = run.status == kStatusError;
   log.Write(run);
@@ -119,6 +133,8 @@ RunOutcome RunFolders(AppContext& ctx, RunDisplay& display) {
     outcome = RunEveryFolder(ctx.programDirectory, ctx.store, display, *log, run, nullptr);
     outcome.startTime = run.startTime;
     log->Close();
+    // Logged like any error that breaks the run off, and said: the user may wait on it.
+    if (!outcome.lockFailure.empty()) ctx.ui.ShowMessage(outcome.lockFailure);
   } catch (const QuillError& e) {
     // The program ends now either way; the log cannot hold it, so the user is told.
     outcome.logFailed = true;
@@ -128,6 +144,8 @@ RunOutcome RunFolders(AppContext& ctx, RunDisplay& display) {
 }
 
 RunOutcome RunQuillrun(AppContext& ctx, RunWindow& window, bool countdown) {
+  LockWaitOnWindow notice(window);
+  const ScopedLockWaitNotice told(notice);
   Placement placement{};
   try {
     RunStartupSteps(ctx);

@@ -31,6 +31,8 @@ struct RunOutcome {
   // When the run's processing began, as its closing record carries it (0: no
   // run was logged); the notification after the run finds the run by it.
   double startTime = 0;
+  // A lock that could not be had broke the run off: what the user is told.
+  Message lockFailure;
   ExitStatus Exit() const {
     return folderFailed || runFailed || logFailed ? ExitStatus::Failed : ExitStatus::Done;
   }

@@ -1,11 +1,11 @@
 #include "quillrun/run_log.h"
 
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/path_rules.h"
 #include "platform/program_file.h"
 
@@ -16,7 +16,7 @@ RunLog RunLog::Open(const std::string& programDirectory, double now) {
   Fd fd = OpenProgramFile(path, O_WRONLY | O_APPEND, WhenMissing::Create);
   // One run at a time appends to a day's log: held until the log is closed, the
   // lock keeps the end known, so a failed write is cut back without a stat per entry.
-  if (fs().Flock(fd.get(), LOCK_EX) < 0) ThrowPlatformError(errno);
+  LockFile(fd.get(), path, LockKind::Exclusive);
   struct stat st {};
   if (fs().Fstat(fd.get(), &st) < 0) ThrowPlatformError(errno);
   return RunLog(std::move(path), std::move(fd), st.st_size);

@@ -16,7 +16,8 @@ class RunLog : public LogSink {
   // Opens program directory + "/" + LogFileName(now) for appending as a file
   // of the program directory (created when missing, never through a link or
   // blocking), and locks it against other runs of the day until Close: a second
-  // run waits here for the first. Raises the platform error, or NotRegularFile.
+  // run waits here for the first, as LockFile bounds it. Raises the platform
+  // error, NotRegularFile or the lock error.
   static RunLog Open(const std::string& programDirectory, double now);
 
   const std::string& path() const { return path_; }

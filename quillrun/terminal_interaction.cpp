@@ -37,4 +37,8 @@ std::string TerminalInteraction::InputBox(const Message& prompt, const std::stri
   return {};
 }
 
+void TerminalLockNotice::Waiting(const std::string& path) {
+  out_.ShowMessage(Message(MessageId::LockWaiting, path, kLockWaitSeconds));
+}
+
 }  // namespace quill

@@ -6,6 +6,7 @@
 // start with a window.
 #include <string>
 
+#include "platform/file_lock.h"
 #include "platform/interaction.h"
 #include "platform/language.h"
 
@@ -27,6 +28,17 @@ class TerminalInteraction : public Interaction {
   std::string Lines(const Message& text) const;
   Language language_;
   std::string* buffer_;
+};
+
+// Waits for locks without a window: one line on stderr as each wait begins.
+class TerminalLockNotice : public LockWaitNotice {
+ public:
+  explicit TerminalLockNotice(Language language) : out_(language) {}
+  void Waiting(const std::string& path) override;
+  void WaitOver() override {}
+
+ private:
+  TerminalInteraction out_;
 };
 
 }  // namespace quill

@@ -254,10 +254,11 @@ TEST_F(InterpreterFixture, FirstSeenFilterStatsEachFileOncePerWalkUnderOneLock) 
     int flocks, stats, preads, pwrites;
   } passes[] = {
       // Beside SelectDate's stats: the first file is looked at again once the
-      // store is locked, and the store's own fstats (is it a regular file, does
-      // the index still hold, and after writing, what it holds now).
-      {"store created", 1, walkStats + 1 + 3, 0, 1},
-      {"store read", 1, walkStats + 1 + 2, 0, 0},
+      // store is locked, and the store's own fstats (is it a regular file, is it
+      // the user's own to lock, does the index still hold, and after writing,
+      // what it holds now).
+      {"store created", 1, walkStats + 1 + 4, 0, 1},
+      {"store read", 1, walkStats + 1 + 3, 0, 0},
   };
   for (const Pass& p : passes) {
     Fill(List(1), names);

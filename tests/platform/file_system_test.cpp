@@ -132,6 +132,7 @@ const CallCase kCalls[] = {
      [](Scene& s) { return long(fs().Statx(s.dirFd, "file", AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &stx)); }},
     {"Fstatfs", FsCall::Fstatfs, true, [](Scene& s) { return long(fs().Fstatfs(s.fileFd, &sfs)); }},
     {"Flock", FsCall::Flock, true, [](Scene& s) { return long(fs().Flock(s.fileFd, LOCK_EX | LOCK_NB)); }},
+    {"Fchmod", FsCall::Fchmod, true, [](Scene& s) { return long(fs().Fchmod(s.fileFd, 0600)); }},
     {"Ftruncate", FsCall::Ftruncate, true, [](Scene& s) { return long(fs().Ftruncate(s.fileFd, 2)); }},
     {"Mkdir", FsCall::Mkdir, true, [](Scene& s) { return long(fs().Mkdir(s.Path("new").c_str(), 0755)); }},
     {"MkdirAt", FsCall::MkdirAt, true, [](Scene& s) { return long(fs().MkdirAt(s.dirFd, "new", 0755)); }},

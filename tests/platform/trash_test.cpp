@@ -22,6 +22,7 @@ namespace {
 
 using testing::Exists;
 using testing::ReadFile;
+using testing::SetImmutable;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -51,11 +52,6 @@ mode_t ModeOf(const std::string& path) {
   struct stat st {};
   lstat(path.c_str(), &st);
   return st.st_mode & 07777;
-}
-
-bool SetImmutable(const std::string& path, bool on) {
-  const std::string command = std::string("chattr ") + (on ? "+i" : "-i") + " '" + path + "' 2>/dev/null";
-  return std::system(command.c_str()) == 0;
 }
 
 class TrashTest : public ::testing::Test {

@@ -4,17 +4,23 @@
 
 #include <sqlite3.h>
 
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <utility>
 
 #include "engine/code_file.h"
 #include "engine/instruction_table.h"
 #include "engine/log_reader.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/ole_date.h"
 #include "quillrun/run_driver.h"
 #include "run_test_support.h"
 #include "settings/settings_store.h"
+#include "support/clocked_pauses.h"
 #include "support/named_row.h"
 #include "support/scripted_interaction.h"
 #include "support/temp_dir.h"
@@ -205,6 +211,76 @@ TEST_F(RunTest, AStoreThatFailsDuringTheStartIsReportedAndEndsTheProgram) {
   EXPECT_FALSE(window_.shown);
   EXPECT_FALSE(Exists(LogPath()));
 }
+
+// Another program holds a lock of the run through an open file of its own.
+struct LockHeldCase : quilltest::NamedRow {
+  const char* file;   // in the program directory
+  int letGoAfter;     // pauses until it lets go; -1: never
+  std::vector<std::string> log;
+};
+
+class LockHeldElsewhere : public RunTest, public ::testing::WithParamInterface<LockHeldCase> {};
+
+TEST_P(LockHeldElsewhere, IsWaitedForOnTheStripAtMostThirtySeconds) {
+  const LockHeldCase& c = GetParam();
+  for (const char* name : {"a", "b"}) {
+    WriteFile(work_ / (std::string(name) + "/x.tmp"), "12");
+    AppendFolderCode(programDir_.path(), Program(work_ / name, {{kGetFile, "1, \"*.tmp\""}, {kSelectDateI, "1, 0, 5"}}));
+  }
+  const std::string held = c.file == std::string("log") ? LogPath() : programDir_ / c.file;
+  WriteFile(held, "");
+  int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  ClockedPauses pauses(clock_);
+  pauses.afterPause = [&](int n) {
+    if (n == c.letGoAfter) ::close(std::exchange(holder, -1));
+  };
+  const std::uint32_t start = clock_.TickCount();
+  {
+    ScopedFileSystem use(pauses);
+    if (c.letGoAfter < 0 && held == LogPath()) {
+      EXPECT_THROW(RunQuillrun(ctx_, window_, false), EndProgram);
+    } else {
+      const RunOutcome outcome = RunQuillrun(ctx_, window_, false);
+      EXPECT_EQ(outcome.Exit(), c.letGoAfter < 0 ? ExitStatus::Failed : ExitStatus::Done);
+    }
+  }
+  if (holder >= 0) ::close(holder);
+
+  EXPECT_EQ(window_.lockWaits, (std::vector<std::string>{"waiting " + held, "over"}));
+  const std::uint32_t waited = clock_.TickCount() - start;
+  if (c.letGoAfter < 0) {
+    // One wait for the whole run, then the user is told which file it was.
+    EXPECT_EQ(waited, kLockWaitMs);
+    EXPECT_EQ(ui_.texts(), std::vector<std::string>{JapaneseText(MessageId::LockTimedOut, held, 30)});
+  } else {
+    EXPECT_EQ(waited, std::uint32_t(c.letGoAfter) * 50);
+    EXPECT_TRUE(ui_.texts().empty());
+  }
+  std::vector<std::string> log = c.log;
+  for (std::string& line : log)
+    if (const std::size_t at = line.find("LOCK"); at != std::string::npos)
+      line.replace(at, 4, JapaneseText(MessageId::LockTimedOut, held, 30));
+  if (log.empty()) {
+    EXPECT_EQ(ReadFile(held), "");  // nothing but what the holder wrote
+  } else {
+    EXPECT_EQ(Log(), log);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LockHeldElsewhere,
+    ::testing::Values(
+        LockHeldCase{{"TheDaysLogHeldForeverEndsTheProgramUnwritten"}, "log", -1, {}},
+        LockHeldCase{{"TheDaysLogLetGoIsTaken"}, "log", 4,
+                     {"START", "FOLDER a 1 処理は正常終了しました 0/0/0/0", "FOLDER b 1 処理は正常終了しました 0/0/0/0",
+                      "RUN 1 プログラムレベルは正常終了しました"}},
+        LockHeldCase{{"SaveDateHeldForeverEndsTheRunAtItsFirstFolder"}, "SaveDate.lst", -1,
+                     {"START", "FOLDER a 128 LOCK 0/0/0/0", "RUN 128 LOCK"}},
+        LockHeldCase{{"SaveDateLetGoIsTaken"}, "SaveDate.lst", 7,
+                     {"START", "FOLDER a 1 処理は正常終了しました 0/0/0/0", "FOLDER b 1 処理は正常終了しました 0/0/0/0",
+                      "RUN 1 プログラムレベルは正常終了しました"}}),
+    quilltest::RowName());
 
 struct CountdownCase : quilltest::NamedRow {
   std::int32_t seconds;

@@ -73,9 +73,4 @@ FolderCode Program(const std::string& path, std::vector<std::pair<std::uint8_t, 
   return code;
 }
 
-bool SetImmutable(const std::string& path, bool on) {
-  const std::string command = std::string("chattr ") + (on ? "+i" : "-i") + " '" + path + "' 2>/dev/null";
-  return std::system(command.c_str()) == 0;
-}
-
 }  // namespace quill::testing

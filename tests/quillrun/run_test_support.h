@@ -11,6 +11,7 @@
 #include "engine/folder_code.h"
 #include "engine/log_records.h"
 #include "support/fault_injection.h"
+#include "support/temp_dir.h"
 #include "quillrun/run_display.h"
 
 namespace quill::testing {
@@ -25,6 +26,8 @@ class RecordingWindow : public RunWindow {
   void ShowProgress(const std::string& text) override { progress.push_back(text); }
   void PlaceAndShow(double left, double top) override { placedAt = {left, top}; shown = true; }
   void ShowButtons(bool visible) override { buttonStates.push_back(visible); }
+  void ShowLockWait(const std::string& path) override { lockWaits.push_back("waiting " + path); }
+  void EndLockWait() override { lockWaits.push_back("over"); }
   // Each wait lets the clock run for the whole timeout unless onWait says otherwise.
   StripButton WaitForEvents(std::uint32_t timeoutMs) override {
     ++waits;
@@ -36,6 +39,7 @@ class RecordingWindow : public RunWindow {
   std::pair<double, double> placedAt{-1, -1};
   bool shown = false;
   std::vector<bool> buttonStates;
+  std::vector<std::string> lockWaits;
   int waits = 0;
   std::function<StripButton(std::uint32_t)> onWait;
 };
@@ -72,8 +76,5 @@ class FailingWrites {
   FaultInjectingFileSystem faults_;
   ScopedFileSystem installed_{faults_};
 };
-
-// chattr +i / -i; false when the file system does not support it.
-bool SetImmutable(const std::string& path, bool on);
 
 }  // namespace quill::testing

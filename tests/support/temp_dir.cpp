@@ -54,4 +54,9 @@ void SetModified(const std::string& path, std::time_t when) {
     throw std::runtime_error("cannot set the date of " + path);
 }
 
+bool SetImmutable(const std::string& path, bool on) {
+  const std::string command = std::string("chattr ") + (on ? "+i" : "-i") + " '" + path + "' 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
 }  // namespace quill::testing

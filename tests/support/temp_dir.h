@@ -27,5 +27,7 @@ void MakeDirs(const std::string& path);
 bool Exists(const std::string& path);  // lstat succeeds
 // Sets the modification time (and access time) of a path, not following links.
 void SetModified(const std::string& path, std::time_t when);
+// chattr +i / -i, which stops root too; false when the file system does not support it.
+bool SetImmutable(const std::string& path, bool on);
 
 }  // namespace quill::testing
