@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "platform/text_chars.h"
@@ -17,8 +18,6 @@
 namespace quill {
 
 namespace {
-
-constexpr int kBusyTimeoutMs = 10000;
 
 // Names reach the store as a NUL-terminated store would see them.
 std::string CutAtNul(const std::string& name) { return name.substr(0, name.find('\0')); }
@@ -30,6 +29,23 @@ std::string CutAtNul(const std::string& name) { return name.substr(0, name.find(
 // Why SQLite could not open the store; without a handle it had no memory for one.
 Message SqliteReason(sqlite3* db) {
   return db ? Message::Data(sqlite3_errmsg(db)) : Message(MessageId::OutOfMemory);
+}
+
+// The file: URI of path read as a file that never changes: no lock, no side file.
+std::string ImmutableUri(const std::string& path) {
+  // An empty authority, so that a path starting with "//" names no host.
+  std::string uri = path.starts_with('/') ? "file://" : "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c == 0x7f) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 // mkdir -p of the folder that holds path.
@@ -113,6 +129,12 @@ class WriteTransaction {
   bool done_ = false;
 };
 
+// Anything at path, a link included.
+bool Present(const std::string& path) {
+  struct stat st;
+  return fs().Lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 }  // namespace
 
 std::string SettingsStore::DefaultPath() {
@@ -137,20 +159,34 @@ constexpr char kCreateTable[] =
     "value TEXT NOT NULL, PRIMARY KEY(application, section, key))";
 
 void SettingsStore::OpenReadOnly() {
-  auto open = [&](const char* name, int flags) {
-    if (sqlite3_open_v2(name, &db_, flags, nullptr) != SQLITE_OK) {
+  auto open = [&](const std::string& name, int flags) {
+    if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
       const Message reason = SqliteReason(db_);
       sqlite3_close(db_);
       db_ = nullptr;
       ThrowSettings(path_, reason);
     }
   };
-  struct stat st;
-  bool present = fs().Lstat(path_.c_str(), &st) == 0 || errno != ENOENT;
+  bool present = Present(path_);
   if (present) {
-    open(path_.c_str(), SQLITE_OPEN_READONLY);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // A WAL store read through SQLITE_OPEN_READONLY gets a -wal and a -shm that
+    // stay behind. Opened for writing instead (query_only keeps it from writing),
+    // the last connection to close removes what SQLite made. Side files already
+    // there belong to another program's connection, or to one that ended
+    // without closing, whose -wal may hold settings: those are read as they
+    // stand and left alone.
+    const bool sideFiles = Present(path_ + "-wal") || Present(path_ + "-shm") || Present(path_ + "-journal");
+    open(path_, sideFiles ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    if (!sideFiles && sqlite3_db_readonly(db_, "main") == 1) {
+      // A store that may not be written would get its side files all the same.
+      // Nobody writes it meanwhile, so it is read as the unchanging file it is.
+      sqlite3_close(db_);
+      db_ = nullptr;
+      open(ImmutableUri(path_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
+    sqlite3_busy_timeout(db_, static_cast<int>(kLockWaitMs));
     try {
+      Exec(db_, path_, "PRAGMA query_only = ON");
       Statement query(db_, path_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'settings'");
       present = query.Step() && query.Column(0) != "0";
     } catch (...) {
@@ -182,7 +218,7 @@ SettingsStore::SettingsStore(const std::string& path, StoreAccess access) : path
     ThrowSettings(path_, reason);
   }
   try {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, static_cast<int>(kLockWaitMs));
     // Reading the schema first makes a file that is not a database fail here,
     // before anything could be written to it.
     Exec(db_, path_, "SELECT count(*) FROM sqlite_master");

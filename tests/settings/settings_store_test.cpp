@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 
 #include "platform/errors.h"
+#include "support/named_row.h"
 #include "support/temp_dir.h"
 
 namespace quill {
@@ -179,6 +182,56 @@ TEST_F(SettingsStoreTest, ATransactionThatThrowsWritesNothing) {
                std::runtime_error);
   EXPECT_EQ(store.ReadSetting("Quillsweep", "System", "Left", "4"), "4");
 }
+
+// What a reader finds beside the store, and leaves there.
+struct ReaderCase : quilltest::NamedRow {
+  bool openElsewhere;    // another program's connection holds the store (and its -wal and -shm)
+  bool writeProtected;   // chattr +i: no one may write it, root included
+};
+
+std::set<std::string> FolderOf(const std::string& path) {
+  std::set<std::string> names;
+  const std::string folder = path.substr(0, path.rfind('/'));
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+class ReadOnlyStore : public SettingsStoreTest, public ::testing::WithParamInterface<ReaderCase> {};
+
+TEST_P(ReadOnlyStore, ReadsTheLatestSettingsAndLeavesNothingBehind) {
+  const ReaderCase& c = GetParam();
+  SettingsStore(path).WriteSetting("Quillsweep", "System", "Left", "10");  // closed: the WAL store alone
+  sqlite3* other = nullptr;
+  if (c.openElsewhere) {
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    // Committed into the -wal, which the open connection keeps from the store file.
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE settings SET value = '20'", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  if (c.writeProtected && !testing::SetImmutable(path, true)) GTEST_SKIP() << "chattr +i is not supported here";
+  const std::set<std::string> before = FolderOf(path);
+
+  std::string read;
+  {
+    SettingsStore store(path, StoreAccess::ReadOnly);
+    read = store.ReadSetting("Quillsweep", "System", "Left", "");
+    EXPECT_THROW(store.WriteSetting("Quillsweep", "System", "Left", "30"), QuillError);
+  }
+  if (c.writeProtected) testing::SetImmutable(path, false);
+  EXPECT_EQ(FolderOf(path), before);
+  EXPECT_EQ(read, c.openElsewhere ? "20" : "10");
+  if (other) {
+    // The other program's files were left alone: its connection goes on.
+    EXPECT_EQ(sqlite3_exec(other, "UPDATE settings SET value = '21'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(SettingsStore(path).ReadSetting("Quillsweep", "System", "Left", ""), "21");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReadOnlyStore,
+                         ::testing::Values(ReaderCase{{"AWalStoreNobodyHasOpen"}, false, false},
+                                           ReaderCase{{"AStoreAnotherProgramHasOpen"}, true, false},
+                                           ReaderCase{{"AStoreNobodyMayWrite"}, false, true}),
+                         quilltest::RowName());
 
 TEST(SettingsStorePath, FollowsXdgConfigHome) {
   const char* saved = std::getenv("XDG_CONFIG_HOME");
