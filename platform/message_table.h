@@ -142,7 +142,7 @@
   X(PhaseRunning, "処理中  -", "Run    -")                                                                         \
   X(PhaseDeleting, "削除中  -", "Delete -")                                                                        \
   X(Countdown, "処理開始まであと %1 秒", "Starting in %1 s")                                                          \
-  X(LockInUse, "%1 の使用中を待っています（最長 %2 秒）", "Waiting for %1, in use elsewhere (%2 s at most)")         \
+  X(LockInUse, "%1 は使用中です（最長 %2 秒）", "%1 is in use; waiting %2 s at most")                                 \
   X(WindowOutOfMemory,                                                                                         \
     "メモリが不足しているため、ウィンドウを開けませんでした。Quillrun --no-window ならウィンドウなしで実行できます。",       \
     "There is not enough memory to open the window; Quillrun --no-window runs without one.")                   \

@@ -1,11 +1,14 @@
 #include "quillrun/fmain_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
@@ -15,6 +18,7 @@
 #include "gui/translation.h"
 #include "gui/window_system.h"
 #include "platform/file_lock.h"
+#include "platform/window_places.h"
 
 
 namespace quill {
@@ -35,8 +39,9 @@ class ExposeWatch : public QObject {
 
 }  // namespace
 
-FMainWindow::FMainWindow()
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+FMainWindow::FMainWindow(WindowPlaces* places)
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      places_(places) {
   using gui::TwipsToPixels;
   setWindowTitle(gui::Tr("Quillsweep   for Windows95"));
   // The icon installed beside the desktop entries, under the same name; the
@@ -137,8 +142,17 @@ void FMainWindow::PlaceAndShow(double leftPercent, double topPercent) {
   OnWindowThread([&] {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 640, 480);
-    move(area.x() + static_cast<int>(area.width() * leftPercent / 100.0),
-         area.y() + static_cast<int>(area.height() * topPercent / 100.0));
+    ScreenRect wanted{area.x() + static_cast<int>(area.width() * leftPercent / 100.0),
+                      area.y() + static_cast<int>(area.height() * topPercent / 100.0), width(), height()};
+    if (places_) {
+      // The others are strips like this one, frame included, which this one has not yet.
+      for (const ScreenRect& other : places_->others()) {
+        wanted.width = std::max(wanted.width, other.width);
+        wanted.height = std::max(wanted.height, other.height);
+      }
+      wanted = PlaceClearOf(wanted, places_->others(), {area.x(), area.y(), area.width(), area.height()});
+    }
+    move(wanted.x, wanted.y);
     // The strip is no task of its own and has no buttons; it only moves.
     gui::KeepOutOfTaskBars(*this);
     gui::KeepFixedFrame(*this, gui::FrameButtons::None);
@@ -147,7 +161,19 @@ void FMainWindow::PlaceAndShow(double leftPercent, double topPercent) {
     // Painting before the window system has mapped the window paints nothing.
     WaitUntilExposed();
     repaint();
+    RecordPlace();
   });
+}
+
+void FMainWindow::RecordPlace() {
+  if (!places_ || !isVisible()) return;
+  const QRect frame = frameGeometry();
+  places_->Record({frame.x(), frame.y(), frame.width(), frame.height()});
+}
+
+void FMainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  RecordPlace();  // the user may drag the strip where a later one would have gone
 }
 
 void FMainWindow::WaitUntilExposed() {

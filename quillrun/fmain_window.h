@@ -24,11 +24,15 @@ class QPushButton;
 
 namespace quill {
 
+class WindowPlaces;
+
 class FMainWindow : public QWidget, public RunWindow {
  public:
   static constexpr int kPaintMs = 40;
 
-  FMainWindow();
+  // With places, the strip stands clear of the strips of other running
+  // copies, and keeps where it stands there for later ones.
+  explicit FMainWindow(WindowPlaces* places = nullptr);
 
   // Messages in the language of the windows (gui::Translations).
   void ShowPhase(PhaseLine line, const Message& text) override;
@@ -51,17 +55,20 @@ class FMainWindow : public QWidget, public RunWindow {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   enum Slot { kUpper, kLower, kFolder, kFile, kSlots };
 
   bool OnOwnThread() const;
+  void RecordPlace();
   void Click(StripButton which);
   void Hand(Slot slot, const std::string& text);
   void PaintSoon();
   void PaintNow();
   void WaitUntilExposed();
 
+  WindowPlaces* places_;
   std::array<QLabel*, kSlots> labels_{};
   QPushButton* skip_;    // comCTRL(1)
   QPushButton* cancel_;  // comCTRL(2)

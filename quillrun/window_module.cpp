@@ -2,6 +2,7 @@
 #include "quillrun/window_module.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "quillrun/fmain_window.h"
 #include "platform/interaction.h"
 #include "quillrun/run_notification.h"
+#include "platform/window_places.h"
 #include "settings/app_context.h"
 #include "settings/settings_store.h"
 
@@ -67,7 +69,9 @@ extern "C" __attribute__((visibility("default"))) int QuillrunWithWindow(int arg
   {
     gui::Translations translations(ChooseLanguageFromEnvironment(), QStringLiteral("quillrun"));
     gui::QtInteraction boxes(QStringLiteral("Quillsweep"));
-    FMainWindow window;
+    // Another run's strip may be up already, counting down or waiting for this one's lock.
+    WindowPlaces places = WindowPlaces::Join(FindRuntimeFolder(std::getenv("XDG_RUNTIME_DIR")), "quillrun-strip");
+    FMainWindow window(&places);
     boxes.SetParent(&window);
     WindowThreadInteraction ui(window, boxes);
     std::thread worker([&] {

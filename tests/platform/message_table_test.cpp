@@ -91,7 +91,7 @@ const std::map<MessageId, std::string> kJapanese = {
     {MessageId::PhaseRunning, "処理中  -"},
     {MessageId::PhaseDeleting, "削除中  -"},
     {MessageId::Countdown, "処理開始まであと %1 秒"},
-    {MessageId::LockInUse, "%1 の使用中を待っています（最長 %2 秒）"},
+    {MessageId::LockInUse, "%1 は使用中です（最長 %2 秒）"},
     {MessageId::WindowOutOfMemory, "メモリが不足しているため、ウィンドウを開けませんでした。Quillrun --no-window ならウィンドウなしで実行できます。"},
     {MessageId::RunEnded, "Quillsweep: 処理が終わりました"},
     {MessageId::FilesFreed, "解放したファイル: %1 件（%2）"},

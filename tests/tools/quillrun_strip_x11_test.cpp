@@ -7,8 +7,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "engine/code_file.h"
@@ -145,6 +149,61 @@ TEST_P(StripOnX, PaintsTheSlowStepsTextAndCarriesItsIconOutOfTaskBars) {
   EXPECT_NE(props.out.find("_NET_WM_ICON(CARDINAL) = "), std::string::npos) << props.out;
   // The class the desktop entry's StartupWMClass names.
   EXPECT_NE(props.out.find("WM_CLASS(STRING) = \"Quillrun\", \"Quillrun\""), std::string::npos) << props.out;
+}
+
+// The first run holds the day's log while SaveDate.lst keeps it in its first
+// folder; a second run meanwhile waits for that log, and says so, on a strip
+// of its own below the first one.
+TEST_P(StripOnX, ASecondRunWaitsOnAStripBelowTheFirst) {
+  const int store = open((programDir + "/SaveDate.lst").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(store, 0);
+  ASSERT_EQ(flock(store, LOCK_EX), 0);
+  const Env env{{"DISPLAY", display},          {"QT_QPA_PLATFORM", "xcb"},     {"XDG_CONFIG_HOME", config},
+                {"LC_ALL", "C.UTF-8"},         {"QUILLSWEEP_LANG", "en"},      {"XDG_RUNTIME_DIR", PrivateRuntimeDir(temp.path())}};
+  // Each strip, as xdotool finds them: "x y width height" in the order they appeared.
+  auto strips = [&] {
+    std::vector<std::array<int, 4>> found;
+    const Ran ids = X({"/usr/bin/xdotool", "search", "--name", "^Quillsweep   for Windows95$"});
+    std::istringstream lines(ids.out);
+    for (std::string id; std::getline(lines, id);) {
+      const Ran g = X({"/usr/bin/xdotool", "getwindowgeometry", "--shell", id});
+      std::array<int, 4> r{};
+      if (std::sscanf(g.out.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &r[0], &r[1], &r[2], &r[3]) == 4)
+        found.push_back(r);
+    }
+    return found;
+  };
+  auto waitForStrips = [&](std::size_t n) {
+    for (int i = 0; i < 100 && strips().size() < n; ++i) std::this_thread::sleep_for(100ms);
+    return strips();
+  };
+
+  Child first({programDir + "/Quillrun"}, env, scratch);
+  ASSERT_EQ(waitForStrips(1).size(), 1u) << "the first strip never appeared";
+  std::this_thread::sleep_for(500ms);  // in SelectDateI, holding the day's log
+  Child second({programDir + "/Quillrun"}, env, scratch);
+  const auto both = waitForStrips(2);
+  ASSERT_EQ(both.size(), 2u) << "the second strip never appeared";
+  std::this_thread::sleep_for(1000ms);  // the second waits for the log by now
+  X({"/usr/bin/import", "-window", "root", "-depth", "8", scratch + "/two-strips.png"});
+
+  // Neither covers the other; one stands below the other.
+  const auto& a = both[0];
+  const auto& b = both[1];
+  const bool apart = a[0] + a[2] <= b[0] || b[0] + b[2] <= a[0] || a[1] + a[3] <= b[1] || b[1] + b[3] <= a[1];
+  EXPECT_TRUE(apart) << a[0] << "," << a[1] << " " << a[2] << "x" << a[3] << " and " << b[0] << "," << b[1] << " "
+                     << b[2] << "x" << b[3];
+  EXPECT_EQ(a[0], b[0]);
+
+  flock(store, LOCK_UN);
+  close(store);
+  const Ran one = first.Wait(30), two = second.Wait(40);
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(two.status, 0) << two.err;
+  if (const char* keep = std::getenv("QUILL_KEEP_SHOTS")) {
+    const std::string to = std::string(keep) + "/two-strips-" + GetParam().name + ".png";
+    WriteFile(to, ReadFile(scratch + "/two-strips.png"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, StripOnX,

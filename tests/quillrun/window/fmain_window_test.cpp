@@ -17,6 +17,7 @@
 #include "gui/program_entry.h"
 #include "gui/qt_interaction.h"
 #include "platform/errors.h"
+#include "platform/window_places.h"
 #include "quillrun/fmain_window.h"
 #include "settings/settings_store.h"
 
@@ -136,6 +137,33 @@ class FMainWindowTest : public QObject {
     QCOMPARE(w.phaseLabel(quill::PhaseLine::Lower)->text(), QStringLiteral("削除中  -"));
     QCOMPARE(w.folderLabel()->text(), QStringLiteral("/tmp/x"));
     QCOMPARE(w.fileLabel()->text(), QStringLiteral("/a.tmp"));
+  }
+
+  void aLockWaitSaysWhatForAndGivesTheLineBack() {
+    FMainWindow w;
+    w.ShowPhase(quill::PhaseLine::Upper, quill::Message(quill::MessageId::PhaseSearching));
+    w.ShowFolder(quill::Message::Data("/home/u/Downloads"));
+    w.ShowProgress("SelectDateI 1, 30");
+    w.ShowLockWait("/home/u/.local/share/quillsweep/SaveDate.lst");
+    QCOMPARE(w.phaseLabel(quill::PhaseLine::Upper)->text(), QStringLiteral("待機中"));
+    QCOMPARE(w.folderLabel()->text(), QStringLiteral("SaveDate.lst は使用中です（最長 30 秒）"));
+    QCOMPARE(w.fileLabel()->text(), QStringLiteral("SelectDateI 1, 30"));  // the step that waits
+    w.EndLockWait();
+    QCOMPARE(w.phaseLabel(quill::PhaseLine::Upper)->text(), QStringLiteral("検索中  -"));
+    QCOMPARE(w.folderLabel()->text(), QStringLiteral("/home/u/Downloads"));
+  }
+
+  void aSecondStripStandsBelowTheFirst() {
+    QTemporaryDir runtime;
+    const quill::RuntimeFolder folder{runtime.path().toStdString(), ""};
+    quill::WindowPlaces firstPlaces = quill::WindowPlaces::Join(folder, "strip");
+    FMainWindow first(&firstPlaces);
+    first.PlaceAndShow(10, 10);
+    quill::WindowPlaces secondPlaces = quill::WindowPlaces::Join(folder, "strip");
+    FMainWindow second(&secondPlaces);
+    second.PlaceAndShow(10, 10);
+    QCOMPARE(second.frameGeometry().x(), first.frameGeometry().x());
+    QCOMPARE(second.frameGeometry().top(), first.frameGeometry().bottom() + 1);
   }
 
   void aBurstOfFileTextsEndsWithTheLastOneShown() {
