@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <new>
 #include <locale.h>
 
 namespace quill {
@@ -22,6 +23,7 @@ std::string ErrorText(int errnum) {
 
 Message MessageOf(const std::exception& error) {
   if (const auto* own = dynamic_cast<const QuillError*>(&error)) return own->message();
+  if (dynamic_cast<const std::bad_alloc*>(&error)) return Message(MessageId::OutOfMemory);
   return Message::Data(error.what());
 }
 

@@ -37,8 +37,8 @@ class QuillError : public std::runtime_error {
   Message message_;
 };
 
-// What an error caught as std::exception says: a QuillError's message, or
-// what() of any other as data.
+// What an error caught as std::exception says: a QuillError's message,
+// OutOfMemory for std::bad_alloc, or what() of any other as data.
 Message MessageOf(const std::exception& error);
 
 // The platform's descriptive text of an errno value, in the user's locale.

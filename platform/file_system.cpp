@@ -62,6 +62,10 @@ int FileSystem::GetSockOpt(int fd, int level, int name, void* value, socklen_t* 
   return ::getsockopt(fd, level, name, value, length);
 }
 int FileSystem::Poll(struct pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); }
+void* FileSystem::Mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
+  return ::mmap(address, length, protection, flags, fd, offset);
+}
+int FileSystem::Munmap(void* address, size_t length) { return ::munmap(address, length); }
 uid_t FileSystem::GetUid() { return ::getuid(); }
 DIR* FileSystem::FdOpenDir(int fd) { return ::fdopendir(fd); }
 struct dirent* FileSystem::ReadDir(DIR* dir) { return ::readdir(dir); }

@@ -74,6 +74,8 @@ QUILL_FS_CALL(Connect,   "connect",   int,            -1,      kOnce,  kNoEffect
 QUILL_FS_CALL(Send,      "send",      ssize_t,        -1,      kRetry, kNoEffect, (int fd, const void* buf, size_t count, int flags), (fd, buf, QUILL_FS_CUT(count), flags))
 QUILL_FS_CALL(GetSockOpt,"getsockopt",int,            -1,      kRetry, kNoEffect, (int fd, int level, int name, void* value, socklen_t* length), (fd, level, name, value, length))
 QUILL_FS_CALL(Poll,      "poll",      int,            -1,      kOnce,  kNoEffect, (struct pollfd* fds, nfds_t count, int timeoutMs), (fds, count, timeoutMs))
+QUILL_FS_CALL(Mmap,      "mmap",      void*,          MAP_FAILED, kOnce, kNoEffect, (void* address, size_t length, int protection, int flags, int fd, off_t offset), (address, length, protection, flags, fd, offset))
+QUILL_FS_CALL(Munmap,    "munmap",    int,            -1,      kOnce,  kNoEffect, (void* address, size_t length), (address, length))
 QUILL_FS_CALL(GetUid,    "getuid",    uid_t,          static_cast<uid_t>(-1), kOnce, kNoEffect, (), ())
 // clang-format on
 

@@ -2,9 +2,12 @@
 // folder once and ends. This entry has no window toolkit: the strip is
 // loaded from its module only when it is to be shown.
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -54,8 +57,8 @@ class NoWindow : public RunWindow {
 // The run from the store's opening to its end, as an exit status.
 class ProgramRun : public WindowedRun {
  public:
-  ProgramRun(std::string programDirectory, bool countdown)
-      : programDirectory_(std::move(programDirectory)), countdown_(countdown) {}
+  ProgramRun(std::string programDirectory, bool countdown, Language language)
+      : programDirectory_(std::move(programDirectory)), countdown_(countdown), language_(language) {}
 
   int Run(RunWindow& window, Interaction& ui) noexcept override {
     try {
@@ -74,18 +77,51 @@ class ProgramRun : public WindowedRun {
       return Code(ExitStatus::Done);
     } catch (const EndProgram&) {
       return Code(ExitStatus::Failed);
+    } catch (const std::bad_alloc&) {
+      // A box needs memory too: the line on stderr is sure to come out.
+      return OutOfMemory(MessageId::OutOfMemory);
     } catch (const std::exception& e) {
       ui.ShowMessage(MessageOf(e));
       return Code(ExitStatus::Failed);
     }
   }
 
+  int WindowFailed() noexcept override { return OutOfMemory(MessageId::WindowOutOfMemory); }
+
+  void Abandon() noexcept override {
+    reserve_.reset();
+    try {
+      Print(stderr, "Quillrun: " + Message(MessageId::OutOfMemory).In(language_) + "\n");
+    } catch (const std::exception&) {
+      // Nothing more to say it with.
+    }
+    std::_Exit(Code(ExitStatus::Failed));
+  }
+
   // When the logged run began; 0 while no run was logged.
   double startTime() const { return startTime_; }
 
  private:
+  // One line on stderr and the run's record, with the memory kept for them.
+  int OutOfMemory(MessageId what) noexcept {
+    reserve_.reset();
+    try {
+      const Message why(what);
+      Print(stderr, "Quillrun: " + why.In(language_) + "\n");
+      SettingsStore store(SettingsStore::DefaultPath(), StoreAccess::ReadOnly);
+      LogRunThatCouldNotStart(programDirectory_, store, why);
+    } catch (const std::exception&) {
+      // Without the store there is no telling whether the log may be written.
+    }
+    return Code(ExitStatus::Failed);
+  }
+
+  // Enough for the line and the record when memory has run out: given back
+  // first. Without even that much the line may still come out.
+  std::unique_ptr<char[]> reserve_{new (std::nothrow) char[std::size_t{4} << 20]};
   std::string programDirectory_;
   bool countdown_;
+  Language language_;
   double startTime_ = 0;
 };
 
@@ -114,7 +150,8 @@ void NotifyAfterTheRun(const std::string& programDirectory, double startTime) {
     entry(programDirectory.c_str(), startTime);
 }
 
-int WithWindow(const std::string& programDirectory, int argc, char** argv, bool countdown) {
+int WithWindow(const std::string& programDirectory, int argc, char** argv, bool countdown, Language language) {
+  ProgramRun run(programDirectory, countdown, language);  // its reserve before the toolkit's libraries
   void* handle = OpenWindowModule();
   auto entry = handle ? reinterpret_cast<WindowEntry>(dlsym(handle, kWindowEntryName)) : nullptr;
   if (!entry) {
@@ -123,7 +160,6 @@ int WithWindow(const std::string& programDirectory, int argc, char** argv, bool 
                       "); Quillrun --no-window runs without one\n");
     return Code(ExitStatus::Failed);
   }
-  ProgramRun run(programDirectory, countdown);
   // The module stays loaded until the process ends: Qt's own clean-up runs then.
   const int status = entry(argc, argv, &run);
   NotifyAfterTheRun(programDirectory, run.startTime());
@@ -131,6 +167,10 @@ int WithWindow(const std::string& programDirectory, int argc, char** argv, bool 
 }
 
 int Main(int argc, char** argv) {
+  // One heap for every thread: each further arena takes 64 MiB of address
+  // space, more or fewer as the threads happen to meet, so that under a
+  // limit (ulimit -v) the room a run needs would change from start to start.
+  mallopt(M_ARENA_MAX, 1);
   const Language language = ChooseLanguageFromEnvironment();
   const Invocation in = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (in.mode) {
@@ -173,10 +213,10 @@ int Main(int argc, char** argv) {
     return Code(result.status);
   }
 
-  if (!in.noWindow) return WithWindow(programDirectory, argc, argv, !in.now);
+  if (!in.noWindow) return WithWindow(programDirectory, argc, argv, !in.now, language);
   TerminalInteraction ui(language);
   NoWindow window(language);
-  ProgramRun run(programDirectory, /*countdown=*/false);
+  ProgramRun run(programDirectory, /*countdown=*/false, language);
   const int status = run.Run(window, ui);
   NotifyAfterTheRun(programDirectory, run.startTime());
   return status;

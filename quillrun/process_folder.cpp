@@ -239,7 +239,7 @@ void ProcessFolder(FolderStage& stage, const std::string& listedPath) {
     FolderRun(stage, f, record).Run();
     return;
   } catch (const std::exception& e) {
-    failure = e.what();
+    failure = MessageOf(e).Japanese();
     // A lock not to be had (SaveDate.lst) stands in every folder's way: one wait per run, not per folder.
     if (const auto* own = dynamic_cast<const QuillError*>(&e); own && own->kind() == ErrorKind::Lock)
       endsTheRun = std::current_exception();

@@ -20,6 +20,7 @@
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "settings/startup_guard.h"
+#include "settings/stored_version.h"
 
 namespace quill {
 namespace {
@@ -106,7 +107,7 @@ RunOutcome RunEveryFolder(const std::string& programDirectory, SettingsStore& st
     run.message = StoredText(MessageId::RunDone);
   } catch (const std::exception& e) {
     run.status = kStatusError;
-    run.message = e.what();
+    run.message = MessageOf(e).Japanese();
     if (const auto* own = dynamic_cast<const QuillError*>(&e); own && own->kind() == ErrorKind::Lock)
       outcome.lockFailure = own->message();
   }
@@ -141,6 +142,22 @@ RunOutcome RunFolders(AppContext& ctx, RunDisplay& display) {
     ctx.ui.ShowMessage(e.message());
   }
   return outcome;
+}
+
+void LogRunThatCouldNotStart(const std::string& programDirectory, SettingsStore& store, const Message& why) noexcept {
+  try {
+    if (ReadStoredVersion(store, kAppName) != kCurrentVersion) return;
+    RunRecord run;
+    run.startTime = NowOleDate();
+    run.status = kStatusError;
+    run.message = why.Japanese();
+    RunLog log = RunLog::Open(programDirectory, run.startTime);
+    log.WriteStart();
+    log.Write(run);
+    log.Close();
+  } catch (const std::exception&) {
+    // Where the log cannot be had, the line on stderr is all there is.
+  }
 }
 
 RunOutcome RunQuillrun(AppContext& ctx, RunWindow& window, bool countdown) {

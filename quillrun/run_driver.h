@@ -69,6 +69,12 @@ RunOutcome RunEveryFolder(const std::string& programDirectory, SettingsStore& st
 // with status 1, or 128 and the error's text when an error broke the run off.
 RunOutcome RunFolders(AppContext& ctx, RunDisplay& display);
 
+// A run that could not start (no memory for its window): the start marker
+// and a closing record with status 128 and why in the log of the day, when
+// the store is of this version (an older program directory still waits for
+// its conversion); nothing otherwise. Whatever fails, nothing is raised.
+void LogRunThatCouldNotStart(const std::string& programDirectory, SettingsStore& store, const Message& why) noexcept;
+
 // The whole program after the window exists: RunStartupSteps, placement,
 // countdown (unless countdown is false), RunFolders. Returns when the run has
 // ended; EndProgram passes through for the caller to exit. An error of the

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "gui/display_start.h"
@@ -12,6 +14,7 @@
 #include "gui/translation.h"
 #include "gui/window_system.h"
 #include "quillrun/fmain_window.h"
+#include "platform/address_space.h"
 #include "platform/interaction.h"
 #include "quillrun/run_notification.h"
 #include "platform/window_places.h"
@@ -52,9 +55,16 @@ class WindowThreadInteraction : public Interaction {
 }  // namespace
 }  // namespace quill
 
-extern "C" __attribute__((visibility("default"))) int QuillrunWithWindow(int argc, char** argv,
-                                                                         quill::WindowedRun* run) {
-  using namespace quill;
+namespace quill {
+namespace {
+
+// What the toolkit, the strip, its threads and a box need beyond the loaded
+// libraries, with room to spare: about 45 MiB on X, 23 MiB offscreen. Short
+// of it, fontconfig crashes or Qt's X thread hangs instead of failing.
+constexpr std::size_t kWindowRoom = std::size_t{64} << 20;
+
+int WithWindow(int argc, char** argv, WindowedRun* run) {
+  if (!HasAddressSpaceFor(kWindowRoom)) return run->WindowFailed();
   std::optional<gui::PlatformChoice> platform(std::in_place, gui::WindowNeeds::PlacedStrip);
   gui::DisplayStart display("Quillrun", "run it in a desktop session, or with --no-window");
   if (!display.ok()) return 1;
@@ -78,11 +88,31 @@ extern "C" __attribute__((visibility("default"))) int QuillrunWithWindow(int arg
       status = run->Run(window, ui);
       QMetaObject::invokeMethod(app.get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
-    app->exec();
+    try {
+      app->exec();
+    } catch (const std::bad_alloc&) {
+      run->Abandon();  // an event handler found no memory; Qt cannot go on from here
+    }
     worker.join();
   }
   gui::EndApplication(app);
   return status;
+}
+
+}  // namespace
+}  // namespace quill
+
+extern "C" __attribute__((visibility("default"))) int QuillrunWithWindow(int argc, char** argv,
+                                                                         quill::WindowedRun* run) {
+  using namespace quill;
+  try {
+    return WithWindow(argc, argv, run);
+  } catch (const std::bad_alloc&) {
+    // Qt, the strip or the run's thread found no memory: the run has not begun.
+    return run->WindowFailed();
+  } catch (const std::system_error&) {
+    return run->WindowFailed();  // no thread: no room for its stack
+  }
 }
 
 extern "C" __attribute__((visibility("default"))) int QuillrunNotify(const char* programDirectory, double startTime) {

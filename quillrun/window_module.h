@@ -15,10 +15,20 @@ class WindowedRun {
  public:
   virtual ~WindowedRun() = default;
   virtual int Run(RunWindow& window, Interaction& ui) noexcept = 0;
+  // Called instead of Run when there is too little memory for the window or
+  // the run's thread: says so in one line on stderr, logs the run that could
+  // not start where it can, and returns the exit status. It allocates
+  // nothing before it has given back the memory it keeps for the purpose.
+  virtual int WindowFailed() noexcept = 0;
+  // Called when the window's thread runs out of memory while Run goes on: the
+  // run's thread cannot be stopped safely, so this says so in one line on
+  // stderr and ends the process with exit status 1, as a kill would end it.
+  [[noreturn]] virtual void Abandon() noexcept = 0;
 };
 
 // The module's entry: shows the strip, runs run beside it and returns its
-// exit status; 1 after one line on stderr when there is no display.
+// exit status; 1 after one line on stderr when there is no display, and
+// run->WindowFailed's when the window cannot be made.
 using WindowEntry = int (*)(int argc, char** argv, WindowedRun* run);
 
 // The notification after a run (Qt's D-Bus module is in the module too): for

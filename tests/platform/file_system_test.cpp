@@ -175,6 +175,15 @@ const CallCase kCalls[] = {
        ready = {s.listener, POLLIN, 0};
        return long(fs().Poll(&ready, 1, 0));
      }},
+    {"Mmap", FsCall::Mmap, false,
+     [](Scene&) {
+       void* room = fs().Mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+       if (room == MAP_FAILED) return -1L;
+       ::munmap(room, 4096);
+       return 0L;
+     }},
+    {"Munmap", FsCall::Munmap, false,
+     [](Scene&) { return long(fs().Munmap(::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0), 4096)); }},
     // getuid cannot fail; the row lets a test pretend it did (and fail it as any other).
     {"GetUid", FsCall::GetUid, false, [](Scene&) { return fs().GetUid() == static_cast<uid_t>(-1) ? -1L : 0L; }},
 };
