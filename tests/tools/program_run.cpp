@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +29,8 @@ int Counter() {
 }
 }  // namespace
 
-Child::Child(const std::vector<std::string>& argv, const Env& env, const std::string& scratchDir) {
+Child::Child(const std::vector<std::string>& argv, const Env& env, const std::string& scratchDir,
+             std::size_t addressSpaceMiB) {
   const int n = Counter();
   outPath_ = scratchDir + "/child" + std::to_string(n) + ".out";
   errPath_ = scratchDir + "/child" + std::to_string(n) + ".err";
@@ -48,6 +50,23 @@ Child::Child(const std::vector<std::string>& argv, const Env& env, const std::st
   for (std::string& s : argCopy) args.push_back(s.data());
   args.push_back(nullptr);
 
+  if (addressSpaceMiB) {
+    // posix_spawn sets no limits: the child sets its own before it becomes the program.
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("cannot start " + argv[0]);
+    if (pid_ == 0) {
+      const rlimit limit{addressSpaceMiB << 20, addressSpaceMiB << 20};
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+          setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(127);
+      execve(args[0], args.data(), envp.data());
+      _exit(127);
+    }
+    return;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -3,6 +3,7 @@
 // environment, its output kept, ended by a deadline.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,10 +18,12 @@ struct Ran {
 
 using Env = std::map<std::string, std::string>;
 
-// Starts argv[0] with the environment of the test plus env.
+// Starts argv[0] with the environment of the test plus env; with
+// addressSpaceMiB, under that limit of its address space (ulimit -v).
 class Child {
  public:
-  Child(const std::vector<std::string>& argv, const Env& env, const std::string& scratchDir);
+  Child(const std::vector<std::string>& argv, const Env& env, const std::string& scratchDir,
+        std::size_t addressSpaceMiB = 0);
   ~Child();
   // Waits up to seconds; kills the child when it is still running then.
   Ran Wait(double seconds);

@@ -4,16 +4,8 @@
 // or a hang; --no-window runs where the window cannot.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 #include "engine/code_file.h"
 #include "engine/instruction_table.h"
@@ -21,53 +13,12 @@
 #include "program_run.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
-
 namespace quill::testing {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Runs argv with the test's environment plus env, its address space limited
-// to limitMiB, for at most 30 s; a status of 128 + n for a signal, -1 for a hang.
-Ran RunLimited(std::size_t limitMiB, const std::vector<std::string>& argv, const Env& env, const std::string& scratch) {
-  const std::string out = scratch + "/limited.out", err = scratch + "/limited.err";
-  std::vector<std::string> entries;
-  for (char** e = environ; *e; ++e) entries.push_back(*e);
-  for (const auto& [k, v] : env) entries.push_back(k + "=" + v);
-  std::vector<char*> envp, args;
-  for (std::string& e : entries) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argCopy = argv;
-  for (std::string& a : argCopy) args.push_back(a.data());
-  args.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    const rlimit limit{limitMiB << 20, limitMiB << 20};
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  Ran ran;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      ran.out = ReadFile(out);
-      ran.err = ReadFile(err);
-      return ran;  // status -1: it hung
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  ran.out = ReadFile(out);
-  ran.err = ReadFile(err);
-  return ran;
+// Runs argv under an address-space limit of mib for at most 30 s (a hang ends killed).
+Ran RunLimited(std::size_t mib, const std::vector<std::string>& argv, const Env& env, const std::string& scratch) {
+  return Child(argv, env, scratch, mib).Wait(30);
 }
 
 // The run rows of quillsweep-log --tsv as "status message".
@@ -111,7 +62,7 @@ TEST(QuillrunUnderAMemoryLimit, TooLittleForTheWindowIsAnErrorWithItsRecord) {
   for (std::size_t mib = 60; mib <= 260; mib += 10) {
     WriteFile(work + "/a.tmp", "aa");
     const Ran r = RunLimited(mib, {programDir + "/Quillrun", "--now"}, env, scratch);
-    ASSERT_NE(r.status, -1) << mib << " MiB: it hung";
+    // 137: killed after 30 s, a hang; any other above 1 is a signal.
     ASSERT_TRUE(r.status == 0 || r.status == 1) << mib << " MiB: ended with " << r.status << "\n" << r.err;
     if (r.status == 0) {
       ++ran;
