@@ -260,28 +260,12 @@ row_folders() {
 }
 
 row_editor() {
-  local shown="$build/bin/bench_window_shown"
-  [ -x "$shown" ] || { report "editor" "(no $shown)"; return; }
-  mkdir -p "$work/e/config/quillsweep" "$work/ef"
-  sqlite3 "$work/e/config/quillsweep/settings.sqlite3" \
-    "CREATE TABLE settings(application TEXT NOT NULL COLLATE NOCASE, section TEXT NOT NULL COLLATE NOCASE, key TEXT NOT NULL COLLATE NOCASE, value TEXT NOT NULL, PRIMARY KEY(application, section, key));
-     INSERT INTO settings VALUES('Quillsweep','System','','210');"
-  local i
-  { for ((i = 0; i < 1000; i++)); do code_record "$work/ef/k$i" 0 1 '1, "*.tmp"' 32 1; done; } >"$work/e/Code.lst"
-  for ((i = 0; i < 1000; i++)); do mkdir "$work/ef/k$i"; done
-  local q=() d=() r
-  for ((r = 1; r <= rounds; r++)); do
-    if ((r % 2)); then
-      q+=("$(XDG_CONFIG_HOME="$work/e/config" time_command "$shown" quillconf "$work/e")")
-      d+=("$(time_command "$shown" empty)")
-    else
-      d+=("$(time_command "$shown" empty)")
-      q+=("$(XDG_CONFIG_HOME="$work/e/config" time_command "$shown" quillconf "$work/e")")
-    fi
-  done
-  local mq md
-  mq=$(echo "${q[*]}" | median); md=$(echo "${d[*]}" | median)
-  report "editor: Quillconf shown with 1,000 folders / empty dialog" "${mq} ms / ${md} ms = $(ratio "$mq" "$md") (goal <= 1.5)"
+  # bench/window_shown/compare.sh holds the editor's comparison; here under this run's platform.
+  local figures ratio mq md
+  figures=$(QUIET=1 ROUNDS=$rounds PLATFORMS=$QT_QPA_PLATFORM bench/window_shown/compare.sh "$build" 2>&1) ||
+    { report "editor" "($figures)"; return; }
+  read -r ratio mq md <<<"$figures"
+  report "editor: Quillconf shown with 1,000 folders / empty dialog" "${mq} ms / ${md} ms = ${ratio} (goal <= 1.5)"
 }
 
 echo "medians of $rounds rounds; $quillrun${no_window_flag:+ (with $no_window_flag where it applies)}; QT_QPA_PLATFORM=$QT_QPA_PLATFORM"

@@ -1,65 +1,59 @@
-// Starts a window as its program does and exits at its first paint, so that
-// a script can time a start until the window shows:
-//   bench_window_shown quillconf PROGRAM_DIR   the editor's window over PROGRAM_DIR's Code.lst
-//   bench_window_shown empty                   an empty dialog, the floor of any Qt window
-// The editor is started as Quillconf's main does, with the program directory
-// given instead of the one holding this program; its store is the user's
-// (XDG_CONFIG_HOME).
-#include <QApplication>
-#include <QDialog>
-#include <QEvent>
-#include <QTimer>
+// Quillconf's own start, ended at the window's first paint, so that a script
+// can time the editor until its window shows:
+//   bench_window_shown prepare DIR FOLDERS   a program directory DIR with FOLDERS
+//                                            configured folders and a store in DIR/config
+//   bench_window_shown [Quillconf's arguments]  the editor, from a copy of this
+//                                            program inside the program directory
+#include <QWidget>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <string>
 
-#include "gui/program_entry.h"
-#include "gui/qt_interaction.h"
-#include "gui/translation.h"
-#include "quillconf/history_view.h"
-#include "quillconf/language_help.h"
-#include "quillconf/setup_window.h"
+#include "engine/code_file.h"
+#include "engine/instruction_table.h"
+#include "platform/clock.h"
+#include "quillconf/editor_start.h"
+#include "quit_at_first_paint.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 
 namespace {
 
-// Quits the application once the watched window has painted.
-class QuitAtFirstPaint : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) QTimer::singleShot(0, qApp, &QApplication::quit);
-    return QObject::eventFilter(watched, event);
+// Each folder with a small program, as a user's would be; the store at the
+// current version, so that no start-up step asks anything.
+int Prepare(const std::string& dir, int folders) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir + "/folders");
+  quill::SettingsStore store(dir + "/config/quillsweep/settings.sqlite3");
+  store.WriteSetting(quill::kAppName, quill::kSystemSection, quill::kVersionKey,
+                     std::to_string(quill::kCurrentVersion));
+  for (int i = 0; i < folders; ++i) {
+    quill::FolderCode record;
+    record.path = dir + "/folders/k" + std::to_string(i);
+    fs::create_directories(record.path);
+    record.updated = quill::NowOleDate();
+    record.opcodes = {0, quill::kGetFile, quill::kDelete};
+    record.arguments = {"", "1, \"*.tmp\"", "1"};
+    quill::AppendFolderCode(dir, record);
   }
-};
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool editor = argc == 3 && std::strcmp(argv[1], "quillconf") == 0;
-  if (!editor && !(argc == 2 && std::strcmp(argv[1], "empty") == 0)) {
-    std::cerr << "usage: bench_window_shown quillconf PROGRAM_DIR | empty\n";
-    return 2;
+  if (argc >= 2 && std::strcmp(argv[1], "prepare") == 0) {
+    if (argc != 4) {
+      std::cerr << "usage: bench_window_shown prepare DIR FOLDERS\n";
+      return 2;
+    }
+    return Prepare(argv[2], std::atoi(argv[3]));
   }
-  QApplication app(argc, argv);
   QuitAtFirstPaint quit;
-  if (!editor) {
-    QDialog dialog;
-    dialog.installEventFilter(&quit);
-    dialog.show();
-    return app.exec();
-  }
-  const quill::gui::Translations language(quill::ChooseLanguageFromEnvironment(), QStringLiteral("quillconf"));
-  return quill::gui::RunUntilEnd([&]() -> int {
-    quill::gui::QtInteraction ui(quill::gui::Tr("Setup Quillsweep"));
-    std::unique_ptr<quill::SettingsStore> store = quill::gui::OpenStoreOrReport(ui);
-    if (!store) return 1;
-    quill::AppContext ctx{argv[2], *store, ui};
-    quill::SetupWindow window(ctx);
-    ui.SetParent(&window);
-    quill::LanguageHelp help(&window, language.language());
-    quill::HistoryKey history(&window, ctx.programDirectory);
-    if (!window.Start()) return 1;
+  return quill::StartQuillconf(argc, argv, [&](QWidget& window) {
     window.installEventFilter(&quit);
-    window.show();
-    return app.exec();
+    window.update();
   });
 }
