@@ -1,6 +1,8 @@
 #include "gui/metrics.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -27,6 +29,26 @@ QFont JapaneseFont(const QString& name, int pointSize) {
                     proportional ? QStringLiteral("Sans Serif") : QStringLiteral("Monospace")});
   font.setStyleHint(proportional ? QFont::SansSerif : QFont::Monospace);
   font.setPointSize(pointSize);
+  return font;
+}
+
+QFont InstalledJapaneseFont(const QString& name, int pointSize) {
+  QFont font = JapaneseFont(name, pointSize);
+  // Keyed by the first family: one entry for the fixed-pitch list, one for the proportional.
+  static QHash<QString, QString> installed;
+  const QStringList families = font.families();
+  auto found = installed.constFind(families.front());
+  if (found == installed.constEnd()) {
+    QString first;
+    for (const QString& family : families) {
+      if (QFontDatabase::hasFamily(family)) {
+        first = family;
+        break;
+      }
+    }
+    found = installed.insert(families.front(), first);
+  }
+  if (!found->isEmpty()) font.setFamilies({*found});
   return font;
 }
 

@@ -18,5 +18,10 @@ int TwipsToPixelsAt(int twips, double logicalDpi);
 // other name: IPAGothic, then Noto Sans CJK JP, then the default monospace
 // (fixed-pitch names) or sans. The point size is kept.
 QFont JapaneseFont(const QString& name, int pointSize);
+// The same font with only the first of its families that is installed, found
+// once per list for the whole program (the list as it is when none is): a
+// font of one family is matched once, while Qt looks up the fallbacks of
+// every further family for each font and script.
+QFont InstalledJapaneseFont(const QString& name, int pointSize);
 
 }  // namespace quill::gui

@@ -166,7 +166,7 @@ int Px(int twips) { return gui::TwipsToPixels(twips); }
 QFont FaceFont(Face face, double points) {
   static const char* const kNames[] = {"ＭＳ Ｐゴシック", "ＭＳ ゴシック", "ＭＳ Ｐゴシック", "Terminal"};
   if (points == 0) points = 9;
-  QFont font = gui::JapaneseFont(QString::fromUtf8(kNames[static_cast<int>(face)]), static_cast<int>(points));
+  QFont font = gui::InstalledJapaneseFont(QString::fromUtf8(kNames[static_cast<int>(face)]), static_cast<int>(points));
   font.setPointSizeF(points);
   return font;
 }

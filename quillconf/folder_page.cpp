@@ -55,6 +55,11 @@ constexpr ControlRow kRows[] = {
     {Control::kCount, "comCount", K::Button, "個数", 7290, 3840, 520, 375},
 };
 
+constexpr int kFolderRowsPerBatch = 20;
+
+// The root is stored as the empty path and shown as "/".
+QString ShownFolder(const std::string& folder) { return folder.empty() ? QStringLiteral("/") : QString(); }
+
 constexpr MessageId kOptionWarnings[kFolderOptionCount] = {
     MessageId::SubfolderFilesWarning,
     MessageId::DeleteSubfoldersWarning,
@@ -84,6 +89,10 @@ FolderPage::FolderPage(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_
   // Equal row heights keep a list of 100,000 rows quick to fill and draw.
   lstFiles_->setUniformItemSizes(true);
   lstFiles_->setLayoutMode(QListView::Batched);
+  // Measuring each folder's row costs a text layout: the rows in sight are
+  // measured before the window shows, the rest in small batches after it.
+  lstFolder_->setLayoutMode(QListView::Batched);
+  lstFolder_->setBatchSize(kFolderRowsPerBatch);
   Connect();
 }
 
@@ -127,7 +136,7 @@ void FolderPage::Fill() {
   }
   {
     QSignalBlocker quiet(lstFolder_);
-    for (const std::string& folder : folders.paths) InsertFolderRow(folder);
+    InsertAllSorted(lstFolder_, std::move(folders.paths), ShownFolder);
   }
   lstFolder_->setEnabled(true);
   if (lstFolder_->count() > 0) {
@@ -149,9 +158,8 @@ bool FolderPage::CodeFileWritable() {
   return false;
 }
 
-// The root is stored as the empty path and shown as "/".
 int FolderPage::InsertFolderRow(const std::string& folder) {
-  return InsertSorted(lstFolder_, folder, folder.empty() ? QStringLiteral("/") : QString());
+  return InsertSorted(lstFolder_, folder, ShownFolder(folder));
 }
 
 bool FolderPage::Ticked(FolderOption option) const { return Box(option)->isChecked(); }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QListWidget>
+#include <algorithm>
 
 #include "platform/name_order.h"
 
@@ -44,6 +45,16 @@ int InsertSorted(QListWidget* list, const std::string& bytes, const QString& sho
   }
   list->insertItem(low, MakeRow(bytes, shown));
   return low;
+}
+
+void InsertAllSorted(QListWidget* list, std::vector<std::string> rows, QString (*shown)(const std::string&)) {
+  if (list->count() > 0) {
+    for (const std::string& row : rows) InsertSorted(list, row, shown(row));
+    return;
+  }
+  // Stable, as each insertion after its equal rows is.
+  std::stable_sort(rows.begin(), rows.end(), [](const std::string& a, const std::string& b) { return CaselessLess(a, b); });
+  for (const std::string& row : rows) list->addItem(MakeRow(row, shown(row)));
 }
 
 }  // namespace quill

@@ -5,6 +5,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QListWidget;
 class QListWidgetItem;
@@ -24,5 +25,8 @@ QListWidgetItem* MakeRow(const std::string& bytes, const QString& shown = QStrin
 // list (after equal rows), the order in which the run walks its folders;
 // returns the index.
 int InsertSorted(QListWidget* list, const std::string& bytes, const QString& shown = QString());
+// Adds rows as InsertSorted one by one would, with one sort instead of a
+// search per row; shown(row) is each row's shown text, as for MakeRow.
+void InsertAllSorted(QListWidget* list, std::vector<std::string> rows, QString (*shown)(const std::string&));
 
 }  // namespace quill
