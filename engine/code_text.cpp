@@ -180,7 +180,9 @@ std::string FormatCodeLine(std::string_view line) {
 FolderCode CompileProgram(const std::string& folder, std::int16_t subfolderFiles,
                           std::int16_t deleteSubfolders, std::int16_t ignoreUserProtection,
                           std::int16_t ignoreSystemProtection,
-                          const std::optional<std::vector<std::string>>& lines, Interaction& ui) {
+                          const std::optional<std::vector<std::string>>& lines, Interaction& ui,
+                          std::optional<std::size_t>* refused) {
+  if (refused) refused->reset();
   FolderCode record;
   record.path = folder;
   if (!record.path.empty() && record.path.back() == '/') record.path.pop_back();  // "/" becomes ""
@@ -200,6 +202,7 @@ FolderCode CompileProgram(const std::string& folder, std::int16_t subfolderFiles
     const int opcode = number ? *number : OpcodeFromName(split.word);
     if (opcode < 0) {
       ui.ShowMessage(Paragraphs({Message::Data(std::string(line)), Message(MessageId::CodeRefused)}));
+      if (refused) *refused = k;
       break;
     }
     record.opcodes[k + 1] = static_cast<std::uint8_t>(opcode);

@@ -34,10 +34,12 @@ std::string FormatCodeLine(std::string_view line);
 
 // Builds the record the editor saves or previews. lines == nullopt stands for
 // "nothing instead of an array". A refused line shows the parser's message
-// through ui and stops: its slot and those after it keep opcode 0.
+// through ui and stops: its slot and those after it keep opcode 0, and
+// *refused (when given) is set to its index in lines.
 FolderCode CompileProgram(const std::string& folder, std::int16_t subfolderFiles,
                           std::int16_t deleteSubfolders, std::int16_t ignoreUserProtection,
                           std::int16_t ignoreSystemProtection,
-                          const std::optional<std::vector<std::string>>& lines, Interaction& ui);
+                          const std::optional<std::vector<std::string>>& lines, Interaction& ui,
+                          std::optional<std::size_t>* refused = nullptr);
 
 }  // namespace quill

@@ -159,9 +159,20 @@ void FolderPage::SaveFolder() {
   std::optional<std::vector<std::string>> lines;
   if (!rows.empty()) lines = std::move(rows);
   try {
+    std::optional<std::size_t> refused;
     FolderCode record = CompileProgram(SelectedFolder(), OptionValue(FolderOption::SubfolderFiles), OptionValue(FolderOption::DeleteSubfolders),
                                        OptionValue(FolderOption::IgnoreUserProtection),
-                                       OptionValue(FolderOption::IgnoreSystemProtection), lines, ctx_.ui);
+                                       OptionValue(FolderOption::IgnoreSystemProtection), lines, ctx_.ui, &refused);
+    if (refused) {
+      // A program cut off at the refused row would lose the rows after it:
+      // the stored program stays the last whole one, and the row waits to be mended.
+      const int row = static_cast<int>(*refused);
+      lstCode_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+      lstCode_->scrollToItem(lstCode_->item(row));
+      lstCode_->setFocus();
+      ApplySelectionRule();
+      return;
+    }
     SaveFolderCode(ctx_.programDirectory, record);
   } catch (const std::exception& e) {
     // Code.lst is as it was; comSave stays on so the user can try again.

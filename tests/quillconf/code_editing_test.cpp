@@ -284,6 +284,7 @@ class CodeEditingTest : public QObject {
     const std::string other = Entry(kKindFolder, Folder(folders / "b", {{kDelete, "2"}}));
     e.WriteCodeFile(Entry(kKindFolder, Folder(folders / "a", {{kDelete, "9"}}, 2)) + kept + "\x09" + other);
     QVERIFY(e.Open());
+    const std::string stored = e.CodeFile();
     QGuiApplication::clipboard()->setText(rows.join("\r"));
     e.SelectCode({0}, 0);
     e.Click("comRemove");
@@ -293,25 +294,48 @@ class CodeEditingTest : public QObject {
     e.ui().Clear();
     e.Click("comSave");
 
-    // The rows before a refused one; it and the rest as empty slots.
-    FolderCode saved = Folder(folders / "a", {}, 2 | 8);
-    saved.updated = NowDate();
-    for (int i = 0; i < rows.size(); ++i) {
-      const std::string text = rows[i].toStdString();
-      const auto blank = text.find(' ');
-      const bool parsed = refusedRow == 0 || i + 1 < refusedRow;
-      saved.opcodes.push_back(parsed ? static_cast<std::uint8_t>(OpcodeFromName(text.substr(0, blank))) : 0);
-      saved.arguments.push_back(parsed ? text.substr(blank + 1) : std::string());
-    }
-    if (refusedRow == 0) {
-      QVERIFY(e.ui().shown().empty());
-    } else {
+    std::vector<std::string> typed;
+    for (const QString& row : rows) typed.push_back(row.toStdString());
+    QCOMPARE(e.Rows("lstCode"), typed);
+    if (refusedRow > 0) {
+      // Nothing is written: the stored program stays whole, the refused row is selected to be mended.
       QCOMPARE(e.ui().texts(),
                std::vector<std::string>{rows[refusedRow - 1].toStdString() + "\r\n\r\n" + kRefusal});
+      QCOMPARE(e.CodeFile(), stored);
+      QVERIFY(e.Button("comSave")->isEnabled());
+      QCOMPARE(e.List("lstCode")->currentRow(), refusedRow - 1);
+      QCOMPARE(static_cast<int>(e.List("lstCode")->selectedItems().size()), 1);
+      QVERIFY(e.List("lstCode")->item(refusedRow - 1)->isSelected());
+      return;
     }
+    FolderCode saved = Folder(folders / "a", {}, 2 | 8);
+    saved.updated = NowDate();
+    for (const std::string& text : typed) {
+      const auto blank = text.find(' ');
+      saved.opcodes.push_back(static_cast<std::uint8_t>(OpcodeFromName(text.substr(0, blank))));
+      saved.arguments.push_back(text.substr(blank + 1));
+    }
+    QVERIFY(e.ui().shown().empty());
     QCOMPARE(e.CodeFile(), kept + other + Entry(kKindFolder, saved));
     QVERIFY(!e.Button("comSave")->isEnabled());
-    QCOMPARE(static_cast<int>(e.Rows("lstCode").size()), static_cast<int>(rows.size()));
+  }
+
+  // A refused row mended: the next save stores the whole program, every row after it included.
+  void aMendedRowSavesTheWholeProgram() {
+    Loaded l({});
+    QGuiApplication::clipboard()->setText("GetFile 1, \"*.tmp\"\rDleete 1\rSelectDate 1, 30\rDelete 1\r");
+    l.e.Click("comPeast");
+    l.e.Click("comSave");
+    QCOMPARE(l.e.List("lstCode")->currentRow(), 1);
+    l.e.ui().Type("Delete 1");
+    l.e.Click("comRetake");
+    l.e.ui().Clear();
+    l.e.Click("comSave");
+    QVERIFY(l.e.ui().shown().empty());
+    QVERIFY(!l.e.Button("comSave")->isEnabled());
+    l.e.List("lstFolder")->setCurrentRow(-1);
+    l.e.List("lstFolder")->setCurrentRow(0);
+    QCOMPARE(Joined(l.Rows()), QString("GetFile 1, \"*.tmp\" | Delete 1 | SelectDate 1, 30 | Delete 1"));
   }
 
   // Two folders that differ only in letter case: saving one keeps the other's record.

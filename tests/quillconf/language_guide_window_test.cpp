@@ -230,9 +230,11 @@ class LanguageGuideWindowTest : public QObject {
     e.ui().Clear();
     e.Click("comSave");
     QVERIFY(!e.ui().shown().empty());  // the parser's message
-    if (e.CodeFile() != stored || e.Rows("lstCode") != typed || e.List("lstCode")->currentRow() != refused ||
-        !e.Button("comSave")->isEnabled())
-      QSKIP(qPrintable(QString::fromUtf8(kPending) + "a save with a refused row stores nothing and keeps the rows"));
+    QCOMPARE(e.CodeFile(), stored);
+    QCOMPARE(e.Rows("lstCode"), typed);
+    QCOMPARE(e.List("lstCode")->currentRow(), refused);
+    QVERIFY(e.List("lstCode")->item(refused)->isSelected());
+    QVERIFY(e.Button("comSave")->isEnabled());
   }
 };
 
