@@ -14,13 +14,13 @@
 
 namespace quill {
 
-std::string FolderPage::CollectCodeText(bool all) const {
+std::string FolderPage::CollectCodeText(bool all, char end) const {
   std::string text;
   for (int row = 0; row < lstCode_->count(); ++row) {
     const QListWidgetItem* item = lstCode_->item(row);
     if (all || item->isSelected()) {
       text += RowBytes(item);
-      text += '\r';
+      text += end;
     }
   }
   return text;
@@ -114,20 +114,29 @@ void FolderPage::RemoveRows() {
   comCancel_->setEnabled(true);
 }
 
+// The clipboard holds Linux text: each row ends with a line feed.
 void FolderPage::CopyRows() {
-  QGuiApplication::clipboard()->setText(ShownText(CollectCodeText(false)));
+  QGuiApplication::clipboard()->setText(ShownText(CollectCodeText(false, '\n')));
 }
 
+// A line ends at LF, CR LF or CR alike, so text from a Linux editor, from a
+// browser or from an older copy pastes as the rows it shows.
 void FolderPage::PasteRows() {
   if (!HasSelectedFolder()) return;
+  const std::string clipboard = FromWidgetText(QGuiApplication::clipboard()->text());
   std::string text;
-  for (char c : FromWidgetText(QGuiApplication::clipboard()->text())) {
-    if (c != '\n') text += c;
+  text.reserve(clipboard.size() + 1);
+  for (std::size_t i = 0; i < clipboard.size(); ++i) {
+    if (clipboard[i] != '\r') {
+      text += clipboard[i];
+    } else if (i + 1 == clipboard.size() || clipboard[i + 1] != '\n') {
+      text += '\n';
+    }
   }
-  if (text.empty() || text.back() != '\r') text += '\r';
+  if (text.empty() || text.back() != '\n') text += '\n';
   int at = lstCode_->currentRow() >= 0 ? lstCode_->currentRow() : 0;
   std::size_t start = 0;
-  for (std::size_t end = text.find('\r'); end != std::string::npos; end = text.find('\r', start)) {
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
     std::string row = FormatCodeLine(Trim(std::string_view(text).substr(start, end - start)));
     lstCode_->insertItem(at++, MakeRow(row));
     start = end + 1;

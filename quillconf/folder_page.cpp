@@ -222,6 +222,8 @@ void FolderPage::ShowSelectedFolder() {
   comSave_->setEnabled(false);
   loadedCode_ = CollectCodeText(true);
   comCancel_->setEnabled(false);
+  // With no row there is nothing to select, so paste must not stay off from the last folder's selection.
+  if (lstCode_->count() == 0) comPeast_->setEnabled(true);
   // A folder that cannot be listed (an unreadable or absent drive) counts as
   // missing. The root is stored as the empty path.
   const std::string folder = SelectedFolder().empty() ? std::string("/") : SelectedFolder();

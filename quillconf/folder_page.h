@@ -46,9 +46,9 @@ class FolderPage : public QWidget {
   // What comView runs; public so that a driver can time it.
   void Preview();
 
-  // The rows of lstCode joined with a carriage return after each; only the
-  // selected ones unless all is true.
-  std::string CollectCodeText(bool all) const;
+  // The rows of lstCode, each followed by end (a carriage return, as
+  // LoadedCode keeps them); only the selected ones unless all is true.
+  std::string CollectCodeText(bool all, char end = '\r') const;
   const std::string& loadedCode() const { return loadedCode_; }
   // The page's controls that take the focus, in tab order.
   std::vector<QWidget*> TabChain() const;

@@ -183,11 +183,11 @@ class CodeEditingTest : public QObject {
     QVERIFY(l.e.Button("comCancel")->isEnabled());
   }
 
-  void copyJoinsSelectedRowsWithCarriageReturns() {
+  void copyEndsSelectedRowsWithLineFeeds() {
     Loaded l({"a", "b", "c", "d"});
     l.e.SelectCode({3, 0, 2}, 3);
     l.e.Click("comCopy");
-    QCOMPARE(QGuiApplication::clipboard()->text(), QString("' a\r' c\r' d\r"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("' a\n' c\n' d\n"));
     QVERIFY(!l.e.Button("comSave")->isEnabled());
   }
 
@@ -198,7 +198,11 @@ class CodeEditingTest : public QObject {
     QTest::newRow("CR LF lines before the current row") << "delete 1\r\n getfile 2,\"*\"\r\n" << 2
                                                          << "' a | ' b | Delete 1 | GetFile 2, \"*\" | ' c";
     QTest::newRow("no current row pastes at the top") << "delete 1" << -1 << "Delete 1 | ' a | ' b | ' c";
-    QTest::newRow("line feeds alone join lines") << "delete 1\ndelete 2\n" << -1 << "Delete 1delete 2 | ' a | ' b | ' c";
+    QTest::newRow("line feeds end lines") << "delete 1\ndelete 2\n" << -1 << "Delete 1 | Delete 2 | ' a | ' b | ' c";
+    QTest::newRow("carriage returns alone end lines") << "delete 1\rdelete 2" << -1
+                                                       << "Delete 1 | Delete 2 | ' a | ' b | ' c";
+    QTest::newRow("all three endings in one text, an empty line kept")
+        << "delete 1\r\ndelete 2\n\rdelete 3\r" << -1 << "Delete 1 | Delete 2 |  | Delete 3 | ' a | ' b | ' c";
     QTest::newRow("empty clipboard gives one empty row") << "" << 0 << " | ' a | ' b | ' c";
   }
 
@@ -213,6 +217,24 @@ class CodeEditingTest : public QObject {
     QCOMPARE(Joined(l.Rows()), rows);
     QVERIFY(l.e.Button("comSave")->isEnabled());
     QVERIFY(!l.e.Button("comCancel")->isEnabled());  // pasting leaves it as it was
+  }
+
+  // A folder without rows has nothing to select: paste is on there, whatever the last folder's selection was.
+  void pasteIsOnForAFolderWithoutRows() {
+    Editor e;
+    TempDir folders;
+    MakeDirs(folders / "a");
+    MakeDirs(folders / "b");
+    e.WriteCodeFile(Entry(kKindFolder, Folder(folders / "a", {{kDelete, "1"}, {kDelete, "2"}})) +
+                    Entry(kKindFolder, Folder(folders / "b")));
+    QVERIFY(e.Open());
+    e.SelectCode({0, 1}, 0);
+    QVERIFY(!e.Button("comPeast")->isEnabled());
+    e.List("lstFolder")->setCurrentRow(1);
+    QVERIFY(e.Button("comPeast")->isEnabled());
+    QGuiApplication::clipboard()->setText("GetFile 1, \"*.tmp\"\nDelete 1\n");
+    e.Click("comPeast");
+    QCOMPARE(Joined(e.Rows("lstCode")), QString("GetFile 1, \"*.tmp\" | Delete 1"));
   }
 
   void pasteOfHostileTextIsFormattedAndSavesWhole() {

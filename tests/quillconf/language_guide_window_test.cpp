@@ -51,8 +51,6 @@ QMap<QString, QSet<QString>> Captions(gui::Language language) {
 
 bool IsJapanese(QChar c) { return c.unicode() >= 0x3000; }
 
-const char* const kPending = "to be completed when the editor's fault is mended: ";
-
 }  // namespace
 
 class LanguageGuideWindowTest : public QObject {
@@ -203,12 +201,9 @@ class LanguageGuideWindowTest : public QObject {
     e.WriteCodeFile(Entry(kKindFolder, Folder(root.path())));
     QVERIFY(e.Open());
     QGuiApplication::clipboard()->setText(lines.join(u'\n') + u'\n');
-    const bool enabled = e.Button("comPeast")->isEnabled();
+    QVERIFY(e.Button("comPeast")->isEnabled());
     e.Click("comPeast");
-    std::vector<std::string> expected = recipe.lines;
-    if (!enabled || e.Rows("lstCode") != expected)
-      QSKIP(qPrintable(QString::fromUtf8(kPending) + "paste splits rows at LF and is enabled on a folder without rows; got " +
-                       Joined(e.Rows("lstCode"))));
+    QCOMPARE(e.Rows("lstCode"), recipe.lines);
   }
 
   // Saving a refused row writes nothing and keeps every row as typed.
