@@ -11,6 +11,7 @@
 
 #include "engine/interpreter.h"
 #include "engine/working_list.h"
+#include "platform/message.h"
 #include "settings/app_context.h"
 
 class QCheckBox;
@@ -92,6 +93,8 @@ class FolderPage : public QWidget {
   // False while no folder is selected and the controls that need one are off.
   bool folderControlsEnabled_ = true;
 
+  // The error the last preview met, as the run logs it for the folder; empty when none.
+  Message previewError_;
   // The preview's hidden working lists and result list.
   WorkingLists lstUser_;
   WorkingList lstDirFiles_{true};

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QStringList>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/code_text.h"
 #include "engine/deletion_guard.h"
@@ -12,8 +14,9 @@
 #include "engine/interpreter.h"
 #include "engine/subfolders.h"
 #include "gui/translation.h"
-#include "platform/safe_tree.h"
+#include "platform/errors.h"
 #include "platform/interaction.h"
+#include "platform/safe_tree.h"
 #include "quillconf/folder_page.h"
 #include "quillconf/list_rows.h"
 #include "quillconf/wait_cursor.h"
@@ -44,7 +47,7 @@ void FolderPage::Preview() {
 
   QElapsedTimer sinceRepaint;
   sinceRepaint.start();
-  bool failed = false;
+  previewError_ = Message();
   try {
     std::vector<std::string> rows = CodeRows();
     std::optional<std::vector<std::string>> lines;
@@ -56,6 +59,12 @@ void FolderPage::Preview() {
     // The folder is resolved once; every listing and stat below it is made
     // from that descriptor, each folder read once.
     SafeTree tree(folder);
+    if (!tree.opened()) {
+      // The run logs this folder with this error and deletes nothing in it.
+      previewError_ = Message(MessageId::FolderMissing);
+      ctx_.ui.ShowMessage(previewError_);
+      return;
+    }
     FolderWalk walk(tree);
     RunEnvironment env{*firstSeen_, &walk};
 
@@ -75,7 +84,11 @@ void FolderPage::Preview() {
       if (lstDirFiles_.Count() == 0) return;
       QStringList batch;
       batch.reserve(static_cast<qsizetype>(lstDirFiles_.Count()));
-      for (const std::string& entry : lstDirFiles_.Entries()) batch.append(ShownText(entry));
+      // A file that two lists handed over is deleted once: the run finds it gone the second time.
+      std::unordered_set<std::string_view> listed;
+      for (const std::string& entry : lstDirFiles_.Entries()) {
+        if (listed.insert(entry).second) batch.append(ShownText(entry));
+      }
       lstFiles_->addItems(batch);
       if (sinceRepaint.elapsed() >= kRepaintEveryMs) {
         lstFiles_->repaint();
@@ -83,19 +96,22 @@ void FolderPage::Preview() {
       }
     });
     lstFiles_->repaint();
-  } catch (const std::exception&) {
-    // The editor goes on; the rows listed so far stay.
-    failed = true;
+  } catch (const std::exception& e) {
+    // The editor goes on; the rows listed so far stay. The error is the one
+    // the run logs for the folder, where nothing of it is then deleted.
+    previewError_ = MessageOf(e);
     lstFiles_->repaint();
-    ctx_.ui.ShowMessage(Message(MessageId::PreviewBadText));
+    ctx_.ui.ShowMessage(Paragraphs({Message(MessageId::PreviewBadText), previewError_}));
+    return;
   }
-  if (!failed && lstFiles_->count() == 0) {
+  if (lstFiles_->count() == 0) {
     ctx_.ui.ShowMessage(Message(MessageId::PreviewNothing));
   }
 }
 
 void FolderPage::CountRows() {
-  ctx_.ui.ShowMessage(Message(MessageId::PreviewCount, lstFiles_->count()));
+  const Message count(MessageId::PreviewCount, lstFiles_->count());
+  ctx_.ui.ShowMessage(previewError_.empty() ? count : Paragraphs({count, previewError_}));
 }
 
 }  // namespace quill

@@ -134,12 +134,14 @@ class LanguageGuideWindowTest : public QObject {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("quote");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("Japanese error") << gui::Language::Japanese << "KillLeft 1, -1"
-                                    << "**参照** は「文字列が不正です。ファイルを抽出できませんでした。」を表示します。"
-                                    << "文字列が不正です。ファイルを抽出できませんでした。";
-    QTest::newRow("English error") << gui::Language::English << "KillLeft 1, -1"
-                                   << R"(**Preview** shows "A text is invalid. The files could not be listed.")"
-                                   << "A text is invalid. The files could not be listed.";
+    QTest::newRow("Japanese error")
+        << gui::Language::Japanese << "KillLeft 1, -1"
+        << "**参照** は「文字列が不正です。ファイルを抽出できませんでした。」と、その下にログに記録されるとおりのエラーのテキストを表示し、"
+        << "文字列が不正です。ファイルを抽出できませんでした。\r\n\r\nプロシージャの呼び出し、または引数が不正です。";
+    QTest::newRow("English error")
+        << gui::Language::English << "KillLeft 1, -1"
+        << R"(**Preview** shows "A text is invalid. The files could not be listed." and below it the error's text as the log records it)"
+        << "A text is invalid. The files could not be listed.\r\n\r\nInvalid procedure call or argument.";
     QTest::newRow("Japanese refused row")
         << gui::Language::Japanese << "Getfle 1"
         << "**保存** と **参照** はその行と「このコードが解析できません。修正してください。原因が不明な場合は作者に連絡を取ってください。」を表示します。"
@@ -169,6 +171,35 @@ class LanguageGuideWindowTest : public QObject {
     e.Click("comView");
     QVERIFY(!e.ui().shown().empty());
     QCOMPARE(QString::fromStdString(e.ui().shown()[0].text), shown);
+  }
+
+  // What the preview and the count say of a folder that is gone, and of a file two lists hold.
+  void thePreviewSaysWhatTheRunLogs() {
+    QVERIFY(Flowing(gui::Language::English)
+                .contains("A file that two lists hand over is listed once, since the run deletes it once. For a folder "
+                          "that does not exist, both show \"The folder cannot be found\", the error that the log records "
+                          "for it."));
+    QVERIFY(Flowing(gui::Language::Japanese)
+                .contains("2 つのリストが渡したファイルは、実行では 1 度だけ削除されるので、1 度だけ一覧にします。存在しないフォルダで"
+                          "は、どちらもログがそのフォルダに記録するエラー「ﾌｫﾙﾀﾞを発見できません」を表示します。"));
+    for (gui::Language language : {gui::Language::Japanese, gui::Language::English}) {
+      gui::Translations translations(language, QStringLiteral("quillconf"));
+      TempDir root;
+      WriteFile(root / "a.tmp", "");
+      Editor e(Editor::Texts::Translated);
+      e.WriteCodeFile(Entry(kKindFolder, Folder(root.path(), {{kGetFile, "1, \"*\""}, {kGetFile, "2, \"*.tmp\""},
+                                                              {kDelete, "1"}, {kDelete, "2"}})) +
+                      Entry(kKindFolder, Folder(root / "gone")));
+      QVERIFY(e.Open());
+      e.Click("comView");
+      QCOMPARE(Joined(e.Rows("lstFiles")), QString("/a.tmp"));
+      e.ui().Clear();
+      e.List("lstFolder")->setCurrentRow(1);
+      e.ui().Clear();
+      e.Click("comView");
+      const QString gone = language == gui::Language::English ? "The folder cannot be found" : "ﾌｫﾙﾀﾞを発見できません";
+      QCOMPARE(QString::fromStdString(e.ui().shown().at(0).text), gone);
+    }
   }
 
   void thePreviewRecordsFirstSeenDates() {

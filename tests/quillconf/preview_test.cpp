@@ -9,6 +9,10 @@
 
 #include "editor_fixture.h"
 #include "engine/code_file.h"
+#include "engine/first_seen.h"
+#include "quillrun/process_folder.h"
+#include "quillrun/run_display.h"
+#include "quillrun/log_sink.h"
 #include "support/fault_injection.h"
 #include "support/swap_after_listing.h"
 
@@ -19,6 +23,8 @@ namespace {
 
 const char* const kNothing = "該当ファイルはありませんが、処理は正常に実行されました。";
 const char* const kBroken = "文字列が不正です。ファイルを抽出できませんでした。";
+const char* const kMissing = "ﾌｫﾙﾀﾞを発見できません";
+const char* const kInvalidCall = "プロシージャの呼び出し、または引数が不正です。";
 const char* const kEverything = "GetFile 1, \"*.*\"\rDelete 1\r";
 
 // An editor showing root as its only folder, with the given program pasted in
@@ -46,6 +52,40 @@ struct Previewing {
 };
 
 void Touch(const std::string& path) { WriteFile(path, ""); }
+
+// What a real run of the folder stage deletes and removes, as the preview's
+// rows ("/a.tmp", "sub"); records of entries left in place are not rows.
+class RunDeletions : public LogSink, public RunDisplay {
+ public:
+  explicit RunDeletions(Editor& e)
+      : firstSeen_(e.dir()), env_{firstSeen_}, stage_(e.dir(), e.store(), *this, *this, run_, env_) {}
+  std::vector<std::string> Run(const std::string& folder) {
+    ProcessFolder(stage_, folder);
+    std::vector<std::string> rows;
+    for (const auto& [path, subfolder] : gone_) rows.push_back(path.substr(folder.size() + (subfolder ? 1 : 0)));
+    return rows;
+  }
+  std::string folderMessage;
+
+  void Write(const RunRecord&) override {}
+  void Write(const FolderRecord& r) override { folderMessage = r.message; }
+  void Write(const FileRecord& r) override {
+    if (r.status == kStatusDone) gone_.emplace_back(r.directory + "/" + r.fileName, false);
+  }
+  void Write(const SubfolderRecord& r) override {
+    if (r.status == kStatusDone) gone_.emplace_back(r.path, true);
+  }
+  void ShowPhase(PhaseLine, const Message&) override {}
+  void ShowFolder(const Message&) override {}
+  void ShowProgress(const std::string&) override {}
+
+ private:
+  std::vector<std::pair<std::string, bool>> gone_;  // full path, and whether a subfolder
+  FirstSeenStore firstSeen_;
+  RunEnvironment env_;
+  RunRecord run_;
+  FolderStage stage_;
+};
 
 }  // namespace
 
@@ -113,7 +153,8 @@ class PreviewTest : public QObject {
         << "GetFile 1, \"*.*\"\rBogus 1\rDelete 1\r" << ""
         << QStringList{"Bogus 1" + refusal, QString::fromUtf8(kNothing)};
     QTest::newRow("a pattern the match refuses") << "GetFile 1, \"*.*\"\rSelectFile 1, \"[a\"\rDelete 1\r" << ""
-                                                 << QStringList{QString::fromUtf8(kBroken)};
+                                                 << QStringList{QString::fromUtf8(kBroken) + "\r\n\r\n" +
+                                                                QString::fromUtf8(kInvalidCall)};
   }
 
   void programs() {
@@ -129,11 +170,16 @@ class PreviewTest : public QObject {
     QCOMPARE(shown, messages);
   }
 
-  void missingFolderFindsNothing() {
+  // The run logs a folder that is not there as an error; the preview and the count say so too.
+  void missingFolderIsTheRunsError() {
     TempDir root;
     Previewing p(root / "gone", kEverything);
     QCOMPARE(p.Run(), QString());
-    QCOMPARE(p.e.ui().texts(), std::vector<std::string>{kNothing});
+    p.e.Click("comCount");
+    QCOMPARE(p.e.ui().texts(), (std::vector<std::string>{kMissing, std::string("0個のファイルが列挙されています。\r\n\r\n") + kMissing}));
+    RunDeletions run(p.e);
+    run.Run(root / "gone");
+    QCOMPARE(run.folderMessage, std::string(kMissing));
   }
 
   // The folder is resolved once: swapped for a link once its listing has been
@@ -166,12 +212,13 @@ class PreviewTest : public QObject {
     Previewing p(root.path(), kEverything, 1 | 2);
     p.e.store().WriteSetting("Quillsweep", "NonFilenames", "[x", "");
     QCOMPARE(p.Run(), QString("a"));
-    QCOMPARE(p.e.ui().texts(), std::vector<std::string>{kBroken});
+    QCOMPARE(p.e.ui().texts(), std::vector<std::string>{std::string(kBroken) + "\r\n\r\n" + kInvalidCall});
     QVERIFY(p.e.window().isVisible());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     p.e.ui().Clear();
+    // The rows listed stay, and the count names the error with which the run ends the folder.
     p.e.Click("comCount");
-    QCOMPARE(p.e.ui().texts(), std::vector<std::string>{"1個のファイルが列挙されています。"});
+    QCOMPARE(p.e.ui().texts(), std::vector<std::string>{std::string("1個のファイルが列挙されています。\r\n\r\n") + kInvalidCall});
   }
 
   void countFollowsTheLastPreview() {
@@ -185,6 +232,26 @@ class PreviewTest : public QObject {
     p.e.Click("comCount");
     QCOMPARE(p.e.ui().texts(), (std::vector<std::string>{"0個のファイルが列挙されています。",
                                                          "3個のファイルが列挙されています。"}));
+  }
+
+  // The preview's rows and the count are what a real run of the same folder deletes
+  // and removes: a file that two lists hold is listed once, as it is deleted once.
+  void countAndRowsAreTheRunsDeletions() {
+    TempDir root;
+    for (const char* name : {"a.tmp", "b.log", "keep.txt", "sub/c.tmp", "sub/d.log", "empty/e.tmp"}) Touch(root / name);
+    Previewing p(root.path(),
+                 "GetFile 1, \"*.tmp\"\nGetFile 2, \"*.*\"\nRemoveFile 2, \"keep*\"\nDelete 1\nDelete 2\n", 1 | 2);
+    const QString rows = p.Run();
+    QCOMPARE(rows, QString("/a.tmp | /b.log | empty | /empty/e.tmp | sub | /sub/c.tmp | /sub/d.log"));
+    p.e.Click("comCount");
+    QCOMPARE(p.e.ui().texts(), std::vector<std::string>{"7個のファイルが列挙されています。"});
+
+    p.e.Click("comSave");
+    std::vector<std::string> deleted = RunDeletions(p.e).Run(root.path());
+    std::vector<std::string> listed = p.e.Rows("lstFiles");
+    std::sort(deleted.begin(), deleted.end());
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(deleted, listed);
   }
 
   void hundredThousandFiles() {
