@@ -2,8 +2,10 @@
 #include "quillconf/folder_page.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include "engine/code_file.h"
 #include "engine/code_text.h"
@@ -89,11 +91,26 @@ FolderPage::FolderPage(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_
   // Equal row heights keep a list of 100,000 rows quick to fill and draw.
   lstFiles_->setUniformItemSizes(true);
   lstFiles_->setLayoutMode(QListView::Batched);
-  // Measuring each folder's row costs a text layout: the rows in sight are
-  // measured before the window shows, the rest in small batches after it.
+  // Measuring each folder's row costs a text layout: until the list has been
+  // painted once, only the rows in sight are measured first, so the window
+  // shows before the rest. After that the whole list is measured at once
+  // again, so that a row made current is always scrolled into sight.
   lstFolder_->setLayoutMode(QListView::Batched);
   lstFolder_->setBatchSize(kFolderRowsPerBatch);
+  lstFolder_->viewport()->installEventFilter(this);
   Connect();
+}
+
+bool FolderPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint && watched == lstFolder_->viewport()) {
+    watched->removeEventFilter(this);
+    QTimer::singleShot(0, this, [this] {
+      lstFolder_->setLayoutMode(QListView::SinglePass);
+      lstFolder_->doItemsLayout();
+      if (QListWidgetItem* current = lstFolder_->currentItem()) lstFolder_->scrollToItem(current);
+    });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 FolderPage::~FolderPage() = default;

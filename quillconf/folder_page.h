@@ -54,6 +54,9 @@ class FolderPage : public QWidget {
   // The page's controls that take the focus, in tab order.
   std::vector<QWidget*> TabChain() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Connect();
 

@@ -178,6 +178,30 @@ class FolderPageTest : public QObject {
              Joined({folders / "a", folders / "a_x", folders / "aZ", folders / "B", folders / "Work"}));
   }
 
+  // The rows of a long list are measured in batches after the window shows;
+  // the current row is still in sight at once, at start and after an addition.
+  void theCurrentFolderOfALongListIsInSight() {
+    Editor e;
+    TempDir folders;
+    std::string code;
+    for (int i = 0; i < 600; ++i) {
+      const std::string folder = folders / ("k" + std::to_string(1000 + i));
+      MakeDirs(folder);
+      code += Entry(kKindFolder, Folder(folder));
+    }
+    MakeDirs(folders / "zz");
+    e.WriteCodeFile(code);
+    QVERIFY(e.Open());
+    QListWidget* list = e.List("lstFolder");
+    auto inSight = [list] { return list->viewport()->rect().intersects(list->visualItemRect(list->currentItem())); };
+    QVERIFY(inSight());
+    e.ui().Pick(folders / "zz");
+    e.Click("comAdd");
+    QCOMPARE(list->currentRow(), 600);
+    QTRY_VERIFY(inSight());
+    QVERIFY(list->visualItemRect(list->item(599)).width() > 0);  // every row measured by now
+  }
+
   void addFolder_data() {
     QTest::addColumn<QString>("pick");
     QTest::addColumn<bool>("written");
