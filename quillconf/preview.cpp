@@ -5,8 +5,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QStringList>
-#include <string_view>
-#include <unordered_set>
+#include <algorithm>
 
 #include "engine/code_text.h"
 #include "engine/deletion_guard.h"
@@ -16,6 +15,7 @@
 #include "gui/translation.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
+#include "platform/name_order.h"
 #include "platform/safe_tree.h"
 #include "quillconf/folder_page.h"
 #include "quillconf/list_rows.h"
@@ -84,10 +84,14 @@ void FolderPage::Preview() {
       if (lstDirFiles_.Count() == 0) return;
       QStringList batch;
       batch.reserve(static_cast<qsizetype>(lstDirFiles_.Count()));
-      // A file that two lists handed over is deleted once: the run finds it gone the second time.
-      std::unordered_set<std::string_view> listed;
-      for (const std::string& entry : lstDirFiles_.Entries()) {
-        if (listed.insert(entry).second) batch.append(ShownText(entry));
+      // A file that two lists handed over is deleted once: the run finds it
+      // gone the second time. The list is sorted, so a repeat stands among
+      // the entries equal to it but for case.
+      const std::vector<std::string>& entries = lstDirFiles_.Entries();
+      auto equalFrom = entries.begin();
+      for (auto at = entries.begin(); at != entries.end(); ++at) {
+        if (at == entries.begin() || CaselessLess(*(at - 1), *at)) equalFrom = at;
+        if (std::find(equalFrom, at, *at) == at) batch.append(ShownText(*at));
       }
       lstFiles_->addItems(batch);
       if (sinceRepaint.elapsed() >= kRepaintEveryMs) {

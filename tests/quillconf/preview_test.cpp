@@ -238,13 +238,15 @@ class PreviewTest : public QObject {
   // and removes: a file that two lists hold is listed once, as it is deleted once.
   void countAndRowsAreTheRunsDeletions() {
     TempDir root;
-    for (const char* name : {"a.tmp", "b.log", "keep.txt", "sub/c.tmp", "sub/d.log", "empty/e.tmp"}) Touch(root / name);
+    for (const char* name : {"a.tmp", "A.tmp", "b.log", "keep.txt", "sub/c.tmp", "sub/d.log", "empty/e.tmp"})
+      Touch(root / name);
     Previewing p(root.path(),
                  "GetFile 1, \"*.tmp\"\nGetFile 2, \"*.*\"\nRemoveFile 2, \"keep*\"\nDelete 1\nDelete 2\n", 1 | 2);
     const QString rows = p.Run();
-    QCOMPARE(rows, QString("/a.tmp | /b.log | empty | /empty/e.tmp | sub | /sub/c.tmp | /sub/d.log"));
+    // Case twins are two files, each listed once.
+    QCOMPARE(rows, QString("/A.tmp | /a.tmp | /b.log | empty | /empty/e.tmp | sub | /sub/c.tmp | /sub/d.log"));
     p.e.Click("comCount");
-    QCOMPARE(p.e.ui().texts(), std::vector<std::string>{"7個のファイルが列挙されています。"});
+    QCOMPARE(p.e.ui().texts(), std::vector<std::string>{"8個のファイルが列挙されています。"});
 
     p.e.Click("comSave");
     std::vector<std::string> deleted = RunDeletions(p.e).Run(root.path());
