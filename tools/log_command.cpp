@@ -99,7 +99,8 @@ std::string LogUsage() {
          OptionHelp(kOptions, kOperands) +
          "An option's value follows it, or an \"=\" (--dir=DIR); \"--\" ends the options.\n"
          "\n"
-         "Control bytes in names are shown as \\xNN. The log is only read, never written.\n"
+         "Control characters (C0 and C1) and bidirectional controls in names are shown\n"
+         "byte by byte as \\xNN. The log is only read, never written.\n"
          "Exit status: 0 read completely; 1 the log is torn or damaged (everything\n"
          "before the damage is printed), or with --summary a log is damaged or is no\n"
          "log; 2 bad arguments, or no such log.\n";

@@ -219,29 +219,6 @@ std::string FormatDate(double oleDate) {
   return buffer;
 }
 
-std::string ShowText(const std::string& text, bool tsv) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (tsv && c == '\\') {
-      out += "\\\\";
-    } else if (tsv && c == '\t') {
-      out += "\\t";
-    } else if (tsv && c == '\n') {
-      out += "\\n";
-    } else if (tsv && c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
-      out += buffer;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 std::string FormatText(const std::string& source, const ParsedLog& log, Tense tense) {
   std::string out = tense == Tense::Planned
                         ? "Dry run over " + ShowText(source, false) + ": nothing was deleted or written\n"

@@ -4,16 +4,19 @@
 #include <string>
 
 #include "engine/log_reader.h"
+#include "platform/shown_text.h"
 
 namespace quill::logview {
 
 // "2026-12-20 08:15:02" in local time; a value no clock gives is shown as such.
 std::string FormatDate(double oleDate);
 
-// Log text as stored (UTF-8 bytes), with control bytes shown as \xNN so that a
-// crafted file name cannot drive the terminal. The TSV form also escapes the
-// backslash, tab, newline and carriage return as \\ \t \n \r.
-std::string ShowText(const std::string& text, bool tsv);
+// Log text as stored, escaped by the one rule of platform/shown_text.h so
+// that a crafted file name cannot drive the terminal; the TSV form also
+// escapes the backslash, tab, newline and carriage return.
+inline std::string ShowText(const std::string& text, bool tsv) {
+  return quill::ShowText(text, tsv ? TextForm::Row : TextForm::Line);
+}
 
 // Done: what a run did (a log). Planned: what a dry run found a run would do
 // now; its planned deletions carry no message.

@@ -92,21 +92,16 @@ TEST(FormatTsv, OneRowPerEntryInFileOrder) {
       << tsv;
 }
 
-TEST(ShowText, EscapesWhatCouldBreakARowOrDriveATerminal) {
-  struct Case {
-    const char* name;
-    std::string in, text, tsv;
-  } cases[] = {
-      {"plain UTF-8 as is", "ゴミ箱/a b.tmp", "ゴミ箱/a b.tmp", "ゴミ箱/a b.tmp"},
-      {"tab and newline", "a\tb\nc\r", "a\\x09b\\x0Ac\\x0D", "a\\tb\\nc\\r"},
-      {"backslash", "a\\b", "a\\b", "a\\\\b"},
-      {"terminal escape", "\x1b[2Jx", "\\x1B[2Jx", "\\x1B[2Jx"},
-      {"delete and NUL", std::string("\x7f\0", 2), "\\x7F\\x00", "\\x7F\\x00"},
-      {"invalid UTF-8 bytes kept", "\xff\xfe", "\xff\xfe", "\xff\xfe"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ShowText(c.in, false), c.text) << c.name;
-    EXPECT_EQ(ShowText(c.in, true), c.tsv) << c.name;
+// A name with CSI (U+009B) and a right-to-left override (U+202E) reaches
+// neither form raw: each is shown byte by byte as \xNN.
+TEST(FormatText, ShowsNoNameThatCouldDriveTheTerminal) {
+  const std::string name = "a\xc2\x9b" "2J\xe2\x80\xae" "fdp.exe";
+  const ParsedLog log = ParseLog(StartEntry() + Entry(File("/tmp/work", name, kStatusDone, "削除しました")) +
+                                 Entry(DoneFolder("/tmp/work")) + Entry(DoneRun()));
+  for (const std::string& shown : {FormatText("f.QS", log), FormatTsv(log)}) {
+    EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\xe2\x80\xae"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/tmp/work/a\\xC2\\x9B2J\\xE2\\x80\\xAEfdp.exe"), std::string::npos) << shown;
   }
 }
 
