@@ -4,6 +4,7 @@
 // files and errors. Reads only. A damaged log counts up to its damage; a file
 // of the log's name that is no log of this format is named and left out.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,12 +56,32 @@ struct LogSummary {
 // "1.5 MB", "120 バイト" ("120 bytes"): sizes as people read them.
 Message ShownBytes(std::int64_t bytes);
 
-// The tally of one run, as grouped from its log; folders of the run are
-// added to perFolder when it is given.
-LogTally TallyRun(const LoggedRun& run, std::vector<FolderSummary>* perFolder = nullptr);
+// Counts runs as a RunGrouper tells them: tally() is every run it was told
+// of, and each folder's count goes into perFolder, by the folder's path,
+// when it is given.
+class LogTallier : public RunGroups {
+ public:
+  explicit LogTallier(std::map<std::string, LogTally>* perFolder = nullptr) : perFolder_(perFolder) {}
+  const LogTally& tally() const { return total_; }
 
-// The logs "YYYY／MM／DD.QS" of programDirectory. lastDays: only the days from
-// lastDays - 1 days before the day of now up to it (nullopt: every log).
+  void RunBegins(std::size_t offset, bool started) override;
+  void FolderBegins(std::size_t offset) override;
+  void File(const FileRecord& record, std::size_t offset) override;
+  void Subfolder(const SubfolderRecord& record, std::size_t offset) override;
+  void FolderEnds(const FolderRecord* record, std::size_t offset) override;
+  void RunEnds(const RunRecord* record, std::size_t offset) override;
+
+ private:
+  void Name(const std::string& folder);
+  std::map<std::string, LogTally>* perFolder_;
+  LogTally total_, run_, folder_;
+  bool folderFailed_ = false, named_ = false;
+  std::string folderName_;
+};
+
+// The logs "YYYY／MM／DD.QS" of programDirectory, each read entry by entry
+// as LogFile opens the program directory's logs. lastDays: only the days
+// from lastDays - 1 days before the day of now up to it (nullopt: every log).
 LogSummary SummarizeLogs(const std::string& programDirectory, std::optional<int> lastDays, double now);
 
 }  // namespace quill

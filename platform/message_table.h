@@ -46,6 +46,7 @@
     "\"%1\" is damaged and cannot be converted to the form of version 2.10. Move or rename the file and start " \
     "the program again; then set up its folders anew.")                                                        \
   X(NotDeleted, "「%1」を削除できませんでした。", "Could not delete \"%1\".")                                        \
+  X(LogTooLarge, "「%1」は %2 を超えるため読みません。", "\"%1\" is larger than %2 and is not read.")        \
   X(ProgramFolderRefused, "「%1」はプログラムのフォルダに使えません: %2", "\"%1\" cannot be the program folder: %2")     \
   X(LinkOfOtherUser, "他のユーザーのリンクです", "it is a link of another user")                                    \
   X(NoFolder, "フォルダではありません", "it is not a folder")                                                      \

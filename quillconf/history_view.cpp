@@ -33,6 +33,9 @@ QString DayText(int year, int month, int day) {
 
 QString Shown(std::int64_t bytes) { return gui::Tr(ShownBytes(bytes)); }
 
+// The most of a day's log the window shows as text.
+constexpr std::size_t kMostShownLogBytes = 4 << 20;
+
 // The smallest of 1, 2, 5 times a power of ten that is at least value.
 std::int64_t RoundUp(std::int64_t value) {
   std::int64_t step = 1;
@@ -351,7 +354,12 @@ bool HistoryView::ShowDay(const QString& day) {
 
   const std::string path = JoinPath(programDirectory_, LogFileName(OleDateFromLocal(local)));
   try {
-    log_->setPlainText(QString::fromStdString(logview::FormatText(path, ReadLogFile(path))));
+    // Read as it is shown, and shown up to a few megabytes: the window stays quick on a day of huge runs.
+    logview::StringSink text(kMostShownLogBytes);
+    logview::WriteText(path, LogFile::Open(path, LogLinks::Refused), text);
+    QString shown = QString::fromStdString(text.text);
+    if (text.Full()) shown += QStringLiteral("\n") + gui::Tr("（長い記録のため、ここまでを表示しています。全体は quillsweep-log で表示できます。）");
+    log_->setPlainText(shown);
     return true;
   } catch (const QuillError& e) {
     log_->setPlainText(e.errnum() == ENOENT ? gui::Tr("この日の記録はありません。") + QStringLiteral(" (") + day + u')'

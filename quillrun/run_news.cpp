@@ -29,7 +29,15 @@ std::optional<RunNews> ReadRunNews(const std::string& programDirectory, const Ru
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
       // The closing record carries the start time exactly.
       if (it->closing && it->closing->startTime == run.startTime) {
-        news.tally = TallyRun(*it);
+        LogTallier tallier;
+        RunGrouper grouper(tallier);
+        if (it->started) grouper.Start(it->offset);
+        for (const LoggedFolder& folder : it->folders) {
+          for (const LogEntry& item : folder.items) grouper.Add(item);
+          if (folder.record) grouper.Add(*folder.record, folder.recordOffset);
+        }
+        grouper.Add(*it->closing, it->closingOffset);
+        news.tally = tallier.tally();
         return news;
       }
     }

@@ -2,6 +2,7 @@
 // The two printed forms of a daily log: text a person reads at a glance, and
 // tab-separated rows for scripts.
 #include <string>
+#include <string_view>
 
 #include "engine/log_reader.h"
 #include "platform/shown_text.h"
@@ -22,6 +23,44 @@ inline std::string ShowText(const std::string& text, bool tsv) {
 // now; its planned deletions carry no message.
 enum class Tense { Done, Planned };
 
+// Where a printed form goes, piece by piece, so that a long log is never
+// held as text. Full() stops the printing early.
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  virtual void Put(std::string_view text) = 0;
+  virtual bool Full() const { return false; }
+};
+
+// Collects the text; with a limit, it stops taking text (and is Full) at the
+// first piece that would pass it.
+class StringSink : public TextSink {
+ public:
+  explicit StringSink(std::size_t limit = std::string::npos) : limit_(limit) {}
+  void Put(std::string_view piece) override {
+    if (full_ || text.size() + piece.size() > limit_) {
+      full_ = true;
+      return;
+    }
+    text.append(piece);
+  }
+  bool Full() const override { return full_; }
+  std::string text;
+
+ private:
+  std::size_t limit_;
+  bool full_ = false;
+};
+
+// The two forms of a log, written as it is read: the text form reads the
+// log twice (each run and folder is headed by its totals, which the log
+// gives after their entries), the TSV form once. Each returns the damage that
+// ended the log, or nullopt.
+std::optional<LogDamage> WriteText(const std::string& source, const LogEntries& log, TextSink& out,
+                                   Tense tense = Tense::Done);
+std::optional<LogDamage> WriteTsv(const LogEntries& log, TextSink& out);
+
+// The same for a log in memory, as text.
 std::string FormatText(const std::string& source, const ParsedLog& log, Tense tense = Tense::Done);
 std::string FormatTsv(const ParsedLog& log);
 

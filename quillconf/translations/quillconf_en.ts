@@ -220,5 +220,9 @@
         <source>この日の記録はありません。</source>
         <translation>No log for this day.</translation>
     </message>
+    <message>
+        <source>（長い記録のため、ここまでを表示しています。全体は quillsweep-log で表示できます。）</source>
+        <translation>(A long log: shown up to here. quillsweep-log prints it whole.)</translation>
+    </message>
 </context>
 </TS>

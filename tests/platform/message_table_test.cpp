@@ -35,6 +35,7 @@ const std::map<MessageId, std::string> kJapanese = {
     {MessageId::OutOfMemory, "メモリが不足しています。"},
     {MessageId::DamagedCodeFile, "「%1」が壊れているため、Ver2.10 の形式に変換できません。このファイルを別の場所へ移すか名前を変えてから、もう一度起動してください。登録されていたフォルダは、そのあと設定し直してください。"},
     {MessageId::NotDeleted, "「%1」を削除できませんでした。"},
+    {MessageId::LogTooLarge, "「%1」は %2 を超えるため読みません。"},
     {MessageId::ProgramFolderRefused, "「%1」はプログラムのフォルダに使えません: %2"},
     {MessageId::LinkOfOtherUser, "他のユーザーのリンクです"},
     {MessageId::NoFolder, "フォルダではありません"},

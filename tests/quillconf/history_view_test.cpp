@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "gui/translation.h"
 
@@ -159,6 +161,31 @@ class HistoryViewTest : public QObject {
     QVERIFY(!view.ShowDay(QStringLiteral("2026-10-01")));
     QVERIFY(view.dayLog()->toPlainText().startsWith(QStringLiteral("この日の記録はありません。")));
     QCOMPARE(view.chart()->selected(), -1);
+  }
+
+  // Today's log a named pipe: the window opens at once and names it with the
+  // reason; a day's log too long to show whole is shown up to a bound.
+  void aPipeInPlaceOfALogIsNamedAndALongLogIsCut() {
+    Logs logs;
+    const std::string today = JoinPath(logs.dir.path(), LogOf(2026, 12, 20));
+    std::remove(today.c_str());
+    QCOMPARE(mkfifo(today.c_str(), 0600), 0);
+    HistoryView view(logs.dir.path());
+    QVERIFY2(view.notes()->text().contains(QString::fromStdString(today)) &&
+                 view.notes()->text().contains(QStringLiteral("通常のファイルではない")),
+             qPrintable(view.notes()->text()));
+    QVERIFY(view.ShowDay(QStringLiteral("2026-12-20")));
+    QVERIFY2(view.dayLog()->toPlainText().contains(QStringLiteral("通常のファイルではない")),
+             qPrintable(view.dayLog()->toPlainText()));
+
+    std::remove(today.c_str());
+    std::string big = StartEntry();
+    for (int i = 0; i < 60000; ++i) big += Entry(Freed("a-rather-long-name-of-a-file-that-went.tmp", 10));
+    WriteFile(today, big + Entry(DoneFolder("/tmp/work")) + Entry(DoneRun()));
+    QVERIFY(view.ShowDay(QStringLiteral("2026-12-20")));
+    const QString shown = view.dayLog()->toPlainText();
+    QVERIFY2(shown.size() < 5 * 1024 * 1024, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.endsWith(QStringLiteral("全体は quillsweep-log で表示できます。）")));
   }
 
   void f2OpensTheViewFromTheEditorsWindow() {
