@@ -45,6 +45,7 @@ void LogTally::Add(const LogTally& o) {
   filesDeleted += o.filesDeleted;
   filesTrashed += o.filesTrashed;
   bytesFreed += o.bytesFreed;
+  bytesTrashed += o.bytesTrashed;
   filesProtected += o.filesProtected;
   errors += o.errors;
   foldersWithErrors += o.foldersWithErrors;
@@ -86,10 +87,12 @@ void LogTallier::Name(const std::string& folder) {
 void LogTallier::File(const FileRecord& file, std::size_t) {
   Name(file.folder);
   ++folder_.filesExamined;
-  if (file.status == kStatusDone) {
+  if (file.status == kStatusDone && WentToTrash(file)) {
+    ++folder_.filesTrashed;
+    folder_.bytesTrashed += file.size;
+  } else if (file.status == kStatusDone) {
     ++folder_.filesDeleted;
     folder_.bytesFreed += file.size;
-    if (WentToTrash(file)) ++folder_.filesTrashed;
   } else if (file.status == kStatusProtected) {
     ++folder_.filesProtected;
   } else {

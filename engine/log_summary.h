@@ -1,7 +1,7 @@
 #pragma once
 // What the daily logs add up to: per day and per configured folder, the runs,
-// files examined, deleted and moved to the trash, bytes freed, protected
-// files and errors. Reads only. A damaged log counts up to its damage; a file
+// files examined, files deleted and the bytes they freed, files moved to the
+// trash and their bytes, protected files and errors. Reads only. A damaged log counts up to its damage; a file
 // of the log's name that is no log of this format is named and left out.
 #include <cstdint>
 #include <map>
@@ -14,12 +14,16 @@
 
 namespace quill {
 
+// A file moved to the trash is not freed: it still takes its room until the
+// trash is emptied, and it can be put back. Deleted and trashed files are
+// counted apart, and only deleted ones free bytes.
 struct LogTally {
   std::int64_t runs = 0;
   std::int64_t filesExamined = 0;
-  std::int64_t filesDeleted = 0;   // deleted or moved to the trash
-  std::int64_t filesTrashed = 0;   // of those, moved to the trash
-  std::int64_t bytesFreed = 0;     // sizes of the files deleted or trashed
+  std::int64_t filesDeleted = 0;   // deleted: gone
+  std::int64_t filesTrashed = 0;   // moved to the trash: recoverable
+  std::int64_t bytesFreed = 0;     // sizes of the files deleted
+  std::int64_t bytesTrashed = 0;   // sizes of the files moved to the trash
   std::int64_t filesProtected = 0;
   // Files not deleted, subfolders that could not be removed, folders and runs
   // broken off by an error.

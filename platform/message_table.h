@@ -150,7 +150,8 @@
   /* ---- the notification after a run, and sizes ---- */                                                      \
   X(RunEnded, "Quillsweep: 処理が終わりました", "Quillsweep: the run has ended")                                     \
   X(FilesFreed, "解放したファイル: %1 件（%2）", "Files freed: %1 (%2)")                                              \
-  X(FilesFreedTrashed, "うちごみ箱に移動: %1 件", "Of these moved to the trash: %1")                                  \
+  X(FilesTrashed, "ごみ箱に移動したファイル: %1 件（%2、元に戻せます）",                                          \
+    "Files moved to the trash: %1 (%2, recoverable)")                                                          \
   X(FilesProtected, "保護されたファイル: %1 件", "Protected files: %1")                                               \
   X(FoldersWithErrors, "エラーのあったフォルダ: %1 件", "Folders with errors: %1")                                     \
   X(ErrorCount, "エラー: %1 件", "Errors: %1")                                                                      \

@@ -45,7 +45,9 @@ std::optional<RunNews> ReadRunNews(const std::string& programDirectory, const Ru
   return std::nullopt;
 }
 
-bool WorthNotifying(const LogTally& tally) { return tally.filesDeleted > 0 || tally.errors > 0; }
+bool WorthNotifying(const LogTally& tally) {
+  return tally.filesDeleted > 0 || tally.filesTrashed > 0 || tally.errors > 0;
+}
 
 Message NotificationSummary() { return Message(MessageId::RunEnded); }
 Message NotificationAction() { return Message(MessageId::ShowHistory); }
@@ -53,8 +55,9 @@ Message NotificationAction() { return Message(MessageId::ShowHistory); }
 Message NotificationBody(const LogTally& t) {
   // A notification breaks lines at LF.
   const Message line = Message::Data("\n");
+  // Only what was deleted is freed: what went to the trash still takes its room.
   Message body(MessageId::FilesFreed, t.filesDeleted, ShownBytes(t.bytesFreed));
-  if (t.filesTrashed > 0) body += line + Message(MessageId::FilesFreedTrashed, t.filesTrashed);
+  if (t.filesTrashed > 0) body += line + Message(MessageId::FilesTrashed, t.filesTrashed, ShownBytes(t.bytesTrashed));
   body += line + Message(MessageId::FilesProtected, t.filesProtected);
   if (t.foldersWithErrors > 0) body += line + Message(MessageId::FoldersWithErrors, t.foldersWithErrors);
   else if (t.errors > 0) body += line + Message(MessageId::ErrorCount, t.errors);

@@ -87,9 +87,11 @@ constexpr OptionRow kOptions[] = {
     {.key = kSummary,
      .name = "summary",
      .help = "one row per day (runs, files examined, deleted, moved to the\n"
-             "trash, bytes freed, protected, errors) and one per folder,\n"
-             "from every daily log in DIR; a damaged log is counted up to\n"
-             "its damage and marked, a file that is no log is named"},
+             "trash, bytes freed by the deleted ones, bytes of the trashed\n"
+             "ones, which free nothing until the trash is emptied,\n"
+             "protected, errors) and one per folder, from every daily log\n"
+             "in DIR; a damaged log is counted up to its damage and marked,\n"
+             "a file that is no log is named with the reason"},
     {.key = kDays,
      .name = "days",
      .value = "N",

@@ -96,7 +96,7 @@ const std::map<MessageId, std::string> kJapanese = {
     {MessageId::WindowOutOfMemory, "メモリが不足しているため、ウィンドウを開けませんでした。Quillrun --no-window ならウィンドウなしで実行できます。"},
     {MessageId::RunEnded, "Quillsweep: 処理が終わりました"},
     {MessageId::FilesFreed, "解放したファイル: %1 件（%2）"},
-    {MessageId::FilesFreedTrashed, "うちごみ箱に移動: %1 件"},
+    {MessageId::FilesTrashed, "ごみ箱に移動したファイル: %1 件（%2、元に戻せます）"},
     {MessageId::FilesProtected, "保護されたファイル: %1 件"},
     {MessageId::FoldersWithErrors, "エラーのあったフォルダ: %1 件"},
     {MessageId::ErrorCount, "エラー: %1 件"},

@@ -22,7 +22,9 @@
 #include "engine/code_text.h"
 #include "folder_stage_fixture.h"
 #include "platform/clock.h"
+#include "engine/log_summary.h"
 #include "quillrun/dry_run.h"
+#include "quillrun/run_news.h"
 #include "support/language_guide.h"
 #include "support/named_row.h"
 #include "support/scripted_interaction.h"
@@ -814,6 +816,41 @@ INSTANTIATE_TEST_SUITE_P(
                   .gone = {"a.tmp", "empty"}, .logged = {"FILE a.tmp 1 ごみ箱に移動しました", "SUB empty 1 削除されました"},
                   .options = {.deleteSubfolders = true}, .useTrash = true}),
     quilltest::RowName());
+
+// What the run leaves in the trash is told apart from what it freed, by the
+// summary of the logs and by the notification alike.
+TEST_F(GuideRun, TheTrashedFilesAreCountedApartFromTheFreedOnes) {
+  for (const Guide& guide : Guides()) {
+    EXPECT_TRUE(States(GuideText(guide), guide.name == std::string("English")
+                                             ? "count it apart from the deleted files, as recoverable; only deleted files count towards the bytes freed."
+                                             : R"(これを削除したファイルとは別に、元に戻せるファイルとして数えます。解放したバイト数に数えるのは削除したファイルだけです。)"))
+        << guide.path << " no longer says it";
+  }
+  const FolderCode code = Compile(kTmpFiles, {});
+  log_.WriteStart();  // the day's log as a run begins it
+  TempDir dataHome;
+  {
+    ScopedEnv trashHome("XDG_DATA_HOME", dataHome.path().c_str());
+    store_.WriteSetting("Quillsweep", "System", "UseTrash", "1");
+    Prepare({{.path = "kept-in-trash.tmp", .size = 3000}}, code);
+    RunNow(code);
+  }
+  // The next run of the day deletes: the stage reads the switch afresh.
+  store_.WriteSetting("Quillsweep", "System", "UseTrash", "0");
+  stage_.useTrash.reset();
+  stage_.trash.reset();
+  Prepare({{.path = "gone.tmp", .size = 500}}, code);
+  Process(folder_);
+  ASSERT_TRUE(Exists(dataHome / "Trash/files/kept-in-trash.tmp"));
+
+  const LogSummary summary = SummarizeLogs(programDir_.path(), std::nullopt, 47000.5);
+  EXPECT_EQ(summary.total.filesDeleted, 1);
+  EXPECT_EQ(summary.total.bytesFreed, 500);
+  EXPECT_EQ(summary.total.filesTrashed, 1);
+  EXPECT_EQ(summary.total.bytesTrashed, 3000);
+  EXPECT_EQ(NotificationBody(summary.total).In(Language::English),
+            "Files freed: 1 (500 bytes)\nFiles moved to the trash: 1 (2.9 KB, recoverable)\nProtected files: 0");
+}
 
 // --- Trying a program first ------------------------------------------------
 

@@ -38,19 +38,28 @@ TEST(RunNews, FindsTheRunByItsStartInTheLogOfItsDayOrOfTheNextAfterMidnight) {
   EXPECT_FALSE(ReadRunNews(dir.path(), run).has_value());
 }
 
-TEST(RunNews, SaysWhatWentToTheTrashAndWhereErrorsWere) {
+// What went to the trash is not freed: it is told apart, with its bytes, as recoverable.
+TEST(RunNews, SaysWhatWentToTheTrashApartFromWhatWasFreedAndWhereErrorsWere) {
   LogTally t;
-  t.filesDeleted = 3;
-  t.filesTrashed = 2;
+  t.filesDeleted = 1;
   t.bytesFreed = 5 * 1024 * 1024 + 300 * 1024;
+  t.filesTrashed = 2;
+  t.bytesTrashed = 300 * 1024;
   t.filesProtected = 1;
   t.errors = 2;
   t.foldersWithErrors = 1;
   EXPECT_TRUE(WorthNotifying(t));
   EXPECT_EQ(NotificationBody(t).Japanese(),
-            "解放したファイル: 3 件（5.3 MB）\nうちごみ箱に移動: 2 件\n保護されたファイル: 1 件\n"
-            "エラーのあったフォルダ: 1 件");
+            "解放したファイル: 1 件（5.3 MB）\nごみ箱に移動したファイル: 2 件（300 KB、元に戻せます）\n"
+            "保護されたファイル: 1 件\nエラーのあったフォルダ: 1 件");
+  EXPECT_EQ(NotificationBody(t).In(Language::English),
+            "Files freed: 1 (5.3 MB)\nFiles moved to the trash: 2 (300 KB, recoverable)\nProtected files: 1\n"
+            "Folders with errors: 1");
   EXPECT_FALSE(WorthNotifying(LogTally{.filesProtected = 4}));
+  EXPECT_TRUE(WorthNotifying(LogTally{.filesTrashed = 1, .bytesTrashed = 10}));
+  EXPECT_EQ(NotificationBody(LogTally{.filesTrashed = 1, .bytesTrashed = 10}).Japanese(),
+            "解放したファイル: 0 件（0 バイト）\nごみ箱に移動したファイル: 1 件（10 バイト、元に戻せます）\n"
+            "保護されたファイル: 0 件");
 }
 
 }  // namespace
