@@ -133,6 +133,7 @@
   X(TrashIsLink, "%1 がシンボリックリンクです", "%1 is a symbolic link")                                              \
   X(TrashNotFolder, "%1 がフォルダではありません", "%1 is not a folder")                                              \
   X(TrashNotOwned, "%1 は別のユーザーのものです", "%1 belongs to another user")                                        \
+  X(TrashOpenToOthers, "%1 は他のユーザーも書き込めます", "%1 may be written by other users")                          \
   X(TrashNotWritable, "%1 に書き込めません: %2", "%1 cannot be written: %2")                                          \
   X(TrashHoldsFile, "ファイルはごみ箱の中にあります", "The file is inside the trash")                                   \
   X(TrashNoFreeName, "ごみ箱に空いている名前がありません", "The trash has no free name")                                \

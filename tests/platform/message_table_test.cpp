@@ -83,6 +83,7 @@ const std::map<MessageId, std::string> kJapanese = {
     {MessageId::TrashIsLink, "%1 がシンボリックリンクです"},
     {MessageId::TrashNotFolder, "%1 がフォルダではありません"},
     {MessageId::TrashNotOwned, "%1 は別のユーザーのものです"},
+    {MessageId::TrashOpenToOthers, "%1 は他のユーザーも書き込めます"},
     {MessageId::TrashNotWritable, "%1 に書き込めません: %2"},
     {MessageId::TrashHoldsFile, "ファイルはごみ箱の中にあります"},
     {MessageId::TrashNoFreeName, "ごみ箱に空いている名前がありません"},
