@@ -31,6 +31,7 @@ struct LogTally {
   std::int64_t foldersWithErrors = 0;
 
   void Add(const LogTally& other);
+  bool operator==(const LogTally&) const = default;
 };
 
 struct DaySummary {

@@ -2,47 +2,15 @@
 
 #include <cstdio>
 
-#include "engine/log_reader.h"
-#include "platform/errors.h"
 #include "platform/ole_date.h"
-#include "platform/path_rules.h"
 
 namespace quill {
 
-std::optional<RunNews> ReadRunNews(const std::string& programDirectory, const RunRecord& run) {
-  // The log is opened just after the start time is taken: on the same day,
-  // or on the next one when midnight fell between the two.
-  for (const double opened : {run.startTime, run.startTime + 1}) {
-    RunNews news;
-    news.logPath = JoinPath(programDirectory, LogFileName(opened));
-    const LocalDateTime local = LocalFromOleDate(opened);
-    char day[16];
-    std::snprintf(day, sizeof day, "%04d-%02d-%02d", local.year, local.month, local.day);
-    news.day = day;
-    ParsedLog log;
-    try {
-      log = ReadLogFile(news.logPath);
-    } catch (const QuillError&) {
-      continue;
-    }
-    const std::vector<LoggedRun> runs = GroupRuns(log.entries);
-    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-      // The closing record carries the start time exactly.
-      if (it->closing && it->closing->startTime == run.startTime) {
-        LogTallier tallier;
-        RunGrouper grouper(tallier);
-        if (it->started) grouper.Start(it->offset);
-        for (const LoggedFolder& folder : it->folders) {
-          for (const LogEntry& item : folder.items) grouper.Add(item);
-          if (folder.record) grouper.Add(*folder.record, folder.recordOffset);
-        }
-        grouper.Add(*it->closing, it->closingOffset);
-        news.tally = tallier.tally();
-        return news;
-      }
-    }
-  }
-  return std::nullopt;
+std::string LogDay(double oleDate) {
+  const LocalDateTime local = LocalFromOleDate(oleDate);
+  char day[16];
+  std::snprintf(day, sizeof day, "%04d-%02d-%02d", local.year, local.month, local.day);
+  return day;
 }
 
 bool WorthNotifying(const LogTally& tally) {
