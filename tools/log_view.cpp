@@ -95,15 +95,32 @@ void TextSubfolder(std::string& out, const SubfolderRecord& r, Tense tense) {
 
 // What the text form tells before a run's or a folder's entries, which
 // their log gives only after them: read in a first pass over the log.
+// The records count a file moved to the trash as deleted; the text tells
+// those apart, as recoverable and not freed.
+struct Trashed {
+  std::int64_t files = 0, bytes = 0;
+  void Add(const FileRecord& r) {
+    ++files;
+    bytes += r.size;
+  }
+};
 struct FolderOutline {
   std::optional<FolderRecord> record;
   std::string name;  // of its first entry, for a folder the log leaves unfinished
+  Trashed trashed;
 };
 struct RunOutline {
   bool started = false;
   std::optional<RunRecord> closing;
   std::vector<FolderOutline> folders;
+  Trashed trashed;
 };
+
+std::string TrashedLine(const char* indent, const Trashed& t) {
+  return t.files == 0 ? std::string()
+                      : std::string(indent) + "of these moved to the trash (recoverable, not freed): " + Num(t.files) +
+                            " (" + Num(t.bytes) + " bytes)\n";
+}
 
 class Outline : public RunGroups {
  public:
@@ -113,7 +130,12 @@ class Outline : public RunGroups {
     runs.back().started = started;
   }
   void FolderBegins(std::size_t) override { runs.back().folders.emplace_back(); }
-  void File(const FileRecord& r, std::size_t) override { Name(r.folder); }
+  void File(const FileRecord& r, std::size_t) override {
+    Name(r.folder);
+    if (!WentToTrash(r)) return;
+    runs.back().trashed.Add(r);
+    runs.back().folders.back().trashed.Add(r);
+  }
   void Subfolder(const SubfolderRecord& r, std::size_t) override { Name(r.folder); }
   void FolderEnds(const FolderRecord* record, std::size_t) override {
     if (record) runs.back().folders.back().record = *record;
@@ -139,6 +161,7 @@ void TextFolderHead(std::string& out, const FolderOutline& folder, Tense tense) 
            StatusWord(kLogFolder, r.status) + ": " + ShowText(r.message, false) + "\n";
     out += "    files examined " + Num(r.filesExamined) + ", " + Deleted(tense) + Num(r.filesDeleted) +
            "; subfolders found " + Num(r.foldersFound) + ", " + Removed(tense) + Num(r.foldersRemoved) + "\n";
+    out += TrashedLine("      ", folder.trashed);
   } else {
     out += "  Folder " + ShowText(folder.name, false) +
            "  not finished: the log has no record closing this folder\n";
@@ -155,6 +178,7 @@ void TextRunHead(std::string& out, std::size_t number, const RunOutline& run, Te
            " bytes), " + Deleted(tense) + Num(r.filesDeleted) + " (" + Num(r.bytesDeleted) +
            " bytes); subfolders found " + Num(r.foldersFound) + ", " + Removed(tense) +
            Num(r.foldersRemoved) + "\n";
+    out += TrashedLine("    ", run.trashed);
   } else {
     out += "  not finished: no closing record (the run is still going or ended abnormally)\n";
   }
@@ -171,7 +195,8 @@ class TextPrinter : public RunGroups {
     ++run_;
     folder_ = 0;
     // A log cut shorter between the passes shows what the second one reads.
-    const RunOutline unknown{started, std::nullopt, {}};
+    RunOutline unknown;
+    unknown.started = started;
     text_ = "\n";
     TextRunHead(text_, run_, run_ <= runs_.size() ? runs_[run_ - 1] : unknown, tense_);
     out_.Put(text_);

@@ -130,6 +130,9 @@ TEST_F(QuillrunLog, WithTheTrashOnTheFilesGoThereAndTheSummaryCountsThemApart) {
   Ran text = Reader({});
   EXPECT_TRUE(Has(text.out, "    file       trashed     " + work + "/a.tmp  100 bytes  ")) << text.out;
   EXPECT_TRUE(Has(text.out, "  ごみ箱に移動しました\n")) << text.out;
+  // The records count the two as deleted; the text tells them apart.
+  EXPECT_TRUE(Has(text.out, "\n    of these moved to the trash (recoverable, not freed): 2 (120 bytes)\n")) << text.out;
+  EXPECT_TRUE(Has(text.out, "\n      of these moved to the trash (recoverable, not freed): 2 (120 bytes)\n")) << text.out;
   Ran summary = Reader({"--summary"});
   // Trashed, not freed: the two files count apart, with their 120 bytes as recoverable.
   EXPECT_TRUE(Has(summary.out, "     1         3        0        2            0            120          1       1\nTotal "))
