@@ -108,26 +108,6 @@ class LogDecoder {
   std::size_t pos_ = 0;   // of the next entry in buffer_
 };
 
-[[noreturn]] void ThrowNotRegular(const std::string& path) {
-  throw QuillError(ErrorKind::NotRegularFile, Message(MessageId::NotRegularFile, path));
-}
-
-// The file at path as the user typed it: a link is followed, but nothing
-// blocks and only a regular file is taken.
-Fd OpenTypedFile(const std::string& path) {
-  const int fd = fs().Open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) {
-    // A socket cannot be opened at all.
-    if (errno == ENXIO) ThrowNotRegular(path);
-    ThrowPlatformError(errno);
-  }
-  Fd opened(fd);
-  struct stat st {};
-  if (fs().Fstat(opened.get(), &st) < 0) ThrowPlatformError(errno);
-  if (!S_ISREG(st.st_mode)) ThrowNotRegular(path);
-  return opened;
-}
-
 }  // namespace
 
 const char* LogKindName(std::uint8_t kind) {
