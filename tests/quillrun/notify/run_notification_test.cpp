@@ -98,6 +98,24 @@ RunNews FreedNews() {
   return news;
 }
 
+// A program directory with the built Quillrun and a folder whose *.tmp go,
+// a store with Notify on; false when Quillrun is not built.
+bool PrepareQuillrun(const std::string& programDir, const std::string& config, const std::string& work) {
+  const std::string bin = BinDir();
+  if (!IsExecutable(bin + "/Quillrun") || !IsExecutable(bin + "/quillrun-window.so")) return false;
+  MakeDirs(programDir);
+  MakeDirs(work);
+  CopyExecutable(bin + "/Quillrun", programDir + "/Quillrun");
+  SeedStore(config);
+  SettingsStore(config + "/quillsweep/settings.sqlite3").WriteSetting("Quillsweep", "System", "Notify", "1");
+  FolderCode code;
+  code.path = work;
+  code.opcodes = {0, kGetFile, kDelete};
+  code.arguments = {"", "1, \"*.tmp\"", "1"};
+  AppendFolderCode(programDir, code);
+  return true;
+}
+
 class Notification : public PrivateBus {
  protected:
   void SetUp() override {
@@ -194,23 +212,12 @@ TEST_F(Notification, AServiceThatNeverAnswersCostsOnlyTheDeadline) {
 // window the action starts the editor beside it on the day; without one it
 // offers none and ends at once, though the bubble is never closed.
 TEST_F(Notification, QuillrunSendsItAfterItsRunAndOnlyWithItsWindowOffersTheAction) {
-  const std::string bin = BinDir();
-  if (!IsExecutable(bin + "/Quillrun") || !IsExecutable(bin + "/quillrun-window.so"))
-    GTEST_SKIP() << "Quillrun or its window module is not built in " << bin;
-  CopyExecutable(bin + "/Quillrun", programDir + "/Quillrun");
+  const std::string config = temp / "config", work = temp / "work";
+  if (!PrepareQuillrun(programDir, config, work))
+    GTEST_SKIP() << "Quillrun or its window module is not built in " << BinDir();
   const std::string editorArgs = temp / "editor-args";
   WriteFile(programDir + "/Quillconf", "#!/bin/sh\necho \"$@\" > '" + editorArgs + "'\n");
   chmod((programDir + "/Quillconf").c_str(), 0755);
-  const std::string config = temp / "config";
-  SeedStore(config);
-  SettingsStore(config + "/quillsweep/settings.sqlite3").WriteSetting("Quillsweep", "System", "Notify", "1");
-  const std::string work = temp / "work";
-  MakeDirs(work);
-  FolderCode code;
-  code.path = work;
-  code.opcodes = {0, kGetFile, kDelete};
-  code.arguments = {"", "1, \"*.tmp\"", "1"};
-  AppendFolderCode(programDir, code);
 
   for (const bool window : {false, true}) {
     SCOPED_TRACE(window ? "with the window" : "without a window");
@@ -423,22 +430,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The real Quillrun without a window, its session bus a socket that never
 // answers: the run ends a few seconds after it is logged.
 TEST(ABusThatNeverAnswers, DoesNotKeepQuillrunAlive) {
-  const std::string bin = BinDir();
-  if (!IsExecutable(bin + "/Quillrun")) GTEST_SKIP() << "Quillrun is not built in " << bin;
   TempDir temp;
-  const std::string programDir = temp / "program";
-  MakeDirs(programDir);
-  CopyExecutable(bin + "/Quillrun", programDir + "/Quillrun");
-  const std::string config = temp / "config";
-  SeedStore(config);
-  SettingsStore(config + "/quillsweep/settings.sqlite3").WriteSetting("Quillsweep", "System", "Notify", "1");
-  const std::string work = temp / "work";
+  const std::string programDir = temp / "program", config = temp / "config", work = temp / "work";
+  if (!PrepareQuillrun(programDir, config, work)) GTEST_SKIP() << "Quillrun is not built in " << BinDir();
   WriteFile(work + "/a.tmp", "abc");
-  FolderCode code;
-  code.path = work;
-  code.opcodes = {0, kGetFile, kDelete};
-  code.arguments = {"", "1, \"*.tmp\"", "1"};
-  AppendFolderCode(programDir, code);
   SilentListener bus(temp / "bus", std::nullopt);
   ASSERT_TRUE(bus.ok());
   const Ran ran = RunProgram({programDir + "/Quillrun", "--no-window"},
