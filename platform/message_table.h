@@ -51,6 +51,10 @@
   X(NoFolder, "フォルダではありません", "it is not a folder")                                                      \
   X(FolderOfOtherUser, "他のユーザーのフォルダです", "it is a folder of another user")                               \
   X(FolderOthersMayWrite, "他のユーザーも書き込めるフォルダです", "other users may write to it")                       \
+  X(FolderPathRefused, "「%1」を信頼できないため、このフォルダは処理しません: %2",                                   \
+    "This folder is not processed: \"%1\" on its path cannot be trusted: %2")                                   \
+  X(UnsafeTransition, "持ち主（uid %1）が、手前の「%2」の持ち主（uid %3）と違います",                                 \
+    "its owner (uid %1) is not the owner (uid %3) of \"%2\" before it")                                         \
   X(CodeRefused, "このコードが解析できません。修正してください。原因が不明な場合は作者に連絡を取ってください。",         \
     "This code cannot be parsed. Please correct it. If the cause is unclear, please contact the author.")      \
   /* ---- the start-up steps ---- */                                                                           \

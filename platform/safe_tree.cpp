@@ -9,6 +9,7 @@
 #include "platform/file_listing.h"
 #include "platform/name_order.h"
 #include "platform/path_rules.h"
+#include "platform/trusted_path.h"
 
 namespace quill {
 
@@ -105,14 +106,14 @@ std::size_t Depth(std::string_view relative) {
 }  // namespace
 
 SafeTree::SafeTree(const std::string& folder) : prefix_(WithTrailingSlash(folder.empty() ? "/" : folder)) {
-  // The folder's own path is the user's choice and may pass through links:
-  // this is the one time it is resolved.
-  const int fd = fs().Open(prefix_.c_str(), O_PATH | O_DIRECTORY);
-  if (fd < 0) {
-    openError_ = errno;
+  // The one time the folder's own path is resolved, through links only the user or root made.
+  TrustedFolder folderFd = OpenTrustedFolder(prefix_);
+  if (!folderFd.opened()) {
+    openError_ = folderFd.error;
+    refusal_ = std::move(folderFd.refusal);
     return;
   }
-  Fd root(fd);
+  Fd root = std::move(folderFd.fd);
   EntryStat self;
   if (StatAt(root.get(), "", AT_EMPTY_PATH, self) < 0) {
     openError_ = errno;

@@ -3,8 +3,9 @@
 // is opened once, when the tree is made: every stat, listing and deletion
 // below it is made relative to that descriptor, one component at a time with
 // openat(O_NOFOLLOW), so no link that appears meanwhile can redirect it and
-// no path is ever too long. The folder's own path may pass through links (it
-// is the user's choice at that moment); it is never resolved again.
+// no path is ever too long. The folder's own path is opened once, by the
+// trusted-path rule (platform/trusted_path.h): its links are followed only
+// where the user or root put them; it is never resolved again.
 // Nothing on another mount is reached: mounts are told apart by mount id.
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/message.h"
 
 namespace quill {
 
@@ -66,14 +68,16 @@ using FolderListing = std::vector<ListedEntry>;  // in NameLess order
 class SafeTree {
  public:
   // Opens folder (with or without a trailing "/"; the empty path is "/").
-  // When it cannot be opened as a folder, opened() is false and every entry
-  // below it is missing.
+  // When it cannot be opened as a folder, or its path cannot be trusted,
+  // opened() is false and every entry below it is missing.
   explicit SafeTree(const std::string& folder);
   SafeTree(SafeTree&&) = default;
   SafeTree& operator=(SafeTree&&) = default;
 
   bool opened() const { return rootFd_.valid(); }
   int openError() const { return openError_; }
+  // Why the folder's own path was not trusted; empty when it was, or was missing.
+  const Message& refusal() const { return refusal_; }
   // The folder with a trailing "/": every path below the folder starts with it.
   const std::string& prefix() const { return prefix_; }
 
@@ -123,6 +127,7 @@ class SafeTree {
   Fd rootFd_;
   EntryIdentity rootId_;
   int openError_ = 0;
+  Message refusal_;
 
   // The folder last worked in, kept so that the entries of one folder, and a
   // walk up or down by one level, cost one openat and no walk from the top.

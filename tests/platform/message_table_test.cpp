@@ -40,6 +40,8 @@ const std::map<MessageId, std::string> kJapanese = {
     {MessageId::NoFolder, "フォルダではありません"},
     {MessageId::FolderOfOtherUser, "他のユーザーのフォルダです"},
     {MessageId::FolderOthersMayWrite, "他のユーザーも書き込めるフォルダです"},
+    {MessageId::FolderPathRefused, "「%1」を信頼できないため、このフォルダは処理しません: %2"},
+    {MessageId::UnsafeTransition, "持ち主（uid %1）が、手前の「%2」の持ち主（uid %3）と違います"},
     {MessageId::CodeRefused, "このコードが解析できません。修正してください。原因が不明な場合は作者に連絡を取ってください。"},
     {MessageId::RootFolder, "ルートにファイルを置いてのでの実行はできません。"},
     {MessageId::NewerVersionRan, "すでに新しいQuillsweepが実行されたことをバージョン情報が示しています。新しいQuillsweep付属のプログラムをお使いください。"},
