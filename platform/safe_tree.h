@@ -44,10 +44,10 @@ struct EntryStat {
 // How a step below the folder ended.
 enum class TreeOutcome {
   Done,
-  Missing,      // the entry, or a folder on its way, does not exist
-  OutsideTree,  // the path leaves the folder's tree, or names the folder itself
+  Missing,      // the entry, or a folder on its way, does not exist (a file in the way: ENOTDIR)
+  OutsideTree,  // the path leaves the folder's tree (by "..", or through a link), or names the folder itself
   OtherMount,   // the entry, or a folder on its way, is a mount point
-  Failed,       // the platform refused (a link or a file in the way, no right, ...)
+  Failed,       // the platform refused (no right, a name too long, ...)
 };
 
 struct TreeResult {
@@ -92,6 +92,12 @@ class SafeTree {
   TreeResult DeleteFile(std::string_view path);
   // Removes an empty folder; Failed with ENOTEMPTY when it is not empty.
   TreeResult RemoveEmptyFolder(std::string_view path);
+  // What would stop DeleteFile, RemoveEmptyFolder or a move to the trash of
+  // the entry at path, found without trying: an immutable or append-only
+  // flag on it or on its folder, no right to write to the folder, a
+  // read-only file system, a sticky folder of someone else. blocker is left
+  // empty when nothing stands in the way.
+  TreeResult CheckRemovable(std::string_view path, Message& blocker);
   // Whether the folder at path holds anything besides "." and "..".
   TreeResult HoldsEntries(std::string_view path, bool& holds);
   // The listing of the folder at path (prefix() itself for the folder). With

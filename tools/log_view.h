@@ -16,7 +16,8 @@ std::string FormatDate(double oleDate);
 std::string ShowText(const std::string& text, bool tsv);
 
 // Done: what a run did (a log). Planned: what a dry run found a run would do
-// now; its planned deletions carry no message.
+// now: "would delete" or "would trash", without a message (nothing has
+// happened yet), or "would fail" with what stands in the way.
 enum class Tense { Done, Planned };
 
 std::string FormatText(const std::string& source, const ParsedLog& log, Tense tense = Tense::Done);
