@@ -31,6 +31,7 @@
 #include "support/language_guide.h"
 #include "support/named_row.h"
 #include "support/scripted_interaction.h"
+#include "support/tsv_rows.h"
 
 namespace quill::testing {
 namespace {
@@ -892,14 +893,9 @@ std::vector<std::string> LoggedRows(const std::vector<LogEntry>& log, const std:
 }
 std::vector<std::string> PlannedRows(const std::string& tsv, const std::string& folder) {
   std::vector<std::string> rows;
-  std::istringstream lines(tsv);
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> f;
-    std::istringstream fields(line);
-    for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+  for (const auto& f : TsvRows(tsv))
     if (f.size() > 5 && (f[2] == "file" || f[2] == "subfolder") && f[4].rfind(folder + "/", 0) == 0)
       rows.push_back(f[2] + " " + f[4].substr(folder.size() + 1) + " " + f[5]);
-  }
   return rows;
 }
 

@@ -19,6 +19,7 @@
 #include "support/named_row.h"
 #include "support/temp_dir.h"
 #include "support/throwaway_user.h"
+#include "support/tsv_rows.h"
 
 namespace quill::testing {
 namespace {
@@ -28,19 +29,6 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const std::string& f : FilesBelow(dir)) files[f] = ReadFile(dir + "/" + f);
   return files;
-}
-
-// The fields of each row of quillsweep-log --tsv (kind is field 2, folder 3,
-// path 4, status 5, message 6).
-std::vector<std::vector<std::string>> TsvRows(const std::string& tsv) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(tsv);
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string>& f = rows.emplace_back();
-    std::istringstream fields(line);
-    for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
-  }
-  return rows;
 }
 
 class QuillrunCli : public ::testing::Test {
