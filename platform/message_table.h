@@ -52,6 +52,10 @@
   X(NoFolder, "フォルダではありません", "it is not a folder")                                                      \
   X(FolderOfOtherUser, "他のユーザーのフォルダです", "it is a folder of another user")                               \
   X(FolderOthersMayWrite, "他のユーザーも書き込めるフォルダです", "other users may write to it")                       \
+  X(FolderPathRefused, "「%1」を信頼できないため、このフォルダは処理しません: %2",                                   \
+    "This folder is not processed: \"%1\" on its path cannot be trusted: %2")                                   \
+  X(UnsafeTransition, "持ち主（uid %1）が、手前の「%2」の持ち主（uid %3）と違います",                                 \
+    "its owner (uid %1) is not the owner (uid %3) of \"%2\" before it")                                         \
   X(CodeRefused, "このコードが解析できません。修正してください。原因が不明な場合は作者に連絡を取ってください。",         \
     "This code cannot be parsed. Please correct it. If the cause is unclear, please contact the author.")      \
   /* ---- the start-up steps ---- */                                                                           \
@@ -128,6 +132,18 @@
   X(SubfolderNotEmpty, "サブオブジェクトが存在しています", "The subfolder is not empty")                               \
   X(OutsideFolder, "フォルダの外を指すため削除しません", "Not deleted: it points outside the folder")                   \
   X(MountPoint, "マウントポイントのため削除しません", "Not deleted: it is a mount point")                               \
+  X(RecordTooLong, "パスが長すぎて記録できないため削除しません", "Not deleted: its path is too long to be logged")        \
+  /* ---- what would stop a removal, as the dry run foresees it ---- */                                           \
+  X(EntryImmutable, "変更不可の属性（chattr +i）が付いています", "it is immutable (chattr +i)")                          \
+  X(EntryAppendOnly, "追記のみの属性（chattr +a）が付いています", "it is append-only (chattr +a)")                        \
+  X(FolderImmutable, "フォルダ「%1」に変更不可の属性（chattr +i）が付いています",                                        \
+    "the folder \"%1\" is immutable (chattr +i)")                                                               \
+  X(FolderAppendOnly, "フォルダ「%1」に追記のみの属性（chattr +a）が付いています",                                       \
+    "the folder \"%1\" is append-only (chattr +a)")                                                             \
+  X(FolderNotWritable, "フォルダ「%1」に書き込む権限がありません", "no permission to write to the folder \"%1\"")          \
+  X(ReadOnlyFileSystem, "読み取り専用のファイルシステムにあります", "it lies on a read-only file system")                  \
+  X(StickyFolder, "フォルダ「%1」はスティッキービット付きで、フォルダもこの項目もほかのユーザーのものです",                   \
+    "the folder \"%1\" has the sticky bit, and neither it nor the entry is yours")                              \
   X(TrashFailed, "ごみ箱に移動できませんでした（%1）", "Could not move it to the trash (%1)")                          \
   X(TrashMissing, "このファイルシステムに使えるごみ箱がありません", "This file system has no usable trash")              \
   X(TrashIsLink, "%1 がシンボリックリンクです", "%1 is a symbolic link")                                              \

@@ -53,9 +53,14 @@ void FolderPage::Preview() {
     FolderCode record = CompileProgram(folder, kFalse, kFalse, ignoreUser ? kTrue : kFalse,
                                        ignoreSystem ? kTrue : kFalse, lines, ctx_.ui);
     if (!firstSeen_) firstSeen_ = std::make_unique<FirstSeenStore>(ctx_.programDirectory);
-    // The folder is resolved once; every listing and stat below it is made
-    // from that descriptor, each folder read once.
+    // The folder is resolved once, by the rule a run follows; every listing
+    // and stat below it is made from that descriptor, each folder read once.
     SafeTree tree(folder);
+    if (!tree.refusal().empty()) {
+      // The run refuses this folder too: nothing of it is read, and the preview says why.
+      ctx_.ui.ShowMessage(tree.refusal());
+      return;
+    }
     FolderWalk walk(tree);
     RunEnvironment env{*firstSeen_, &walk};
 

@@ -20,13 +20,13 @@ std::string StatusWord(std::uint8_t kind, std::uint8_t status, Tense tense = Ten
   switch (kind) {
     case kLogFile:
       if (status == kStatusDone) return plan ? "would delete" : "deleted";
-      if (status == kStatusNotDone) return "not deleted";
+      if (status == kStatusNotDone) return plan ? "would fail" : "not deleted";
       if (status == kStatusProtected) return "protected";
       break;
     case kLogSubfolder:
       if (status == kStatusDone) return plan ? "would remove" : "removed";
       if (status == kStatusNotDone) return "kept";
-      if (status == kStatusError) return "error";
+      if (status == kStatusError) return plan ? "would fail" : "error";
       break;
     default:
       if (status == kStatusDone) return "done";
@@ -83,9 +83,12 @@ const char* Removed(Tense tense) { return tense == Tense::Planned ? "to remove "
 // ---- text ----
 
 void TextFile(std::string& out, const FileRecord& r, Tense tense) {
-  const std::string status = WentToTrash(r) ? "trashed     " : EntryStatus(kLogFile, r.status, tense);
+  const bool trashed = WentToTrash(r);
+  const bool plan = tense == Tense::Planned;
+  std::string status = trashed ? (plan ? "would trash" : "trashed") : EntryStatus(kLogFile, r.status, tense);
+  if (trashed) status.resize(plan ? 13 : 12, ' ');
   out += "    file       " + status + ShowText(FilePath(r), false) + "  " + Num(r.size) + " bytes  " +
-         FormatDate(r.modified) + Message(r.message) + "\n";
+         FormatDate(r.modified) + (trashed && plan ? std::string() : Message(r.message)) + "\n";
 }
 
 void TextSubfolder(std::string& out, const SubfolderRecord& r, Tense tense) {

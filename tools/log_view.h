@@ -20,7 +20,8 @@ inline std::string ShowText(const std::string& text, bool tsv) {
 }
 
 // Done: what a run did (a log). Planned: what a dry run found a run would do
-// now; its planned deletions carry no message.
+// now: "would delete" or "would trash", without a message (nothing has
+// happened yet), or "would fail" with what stands in the way.
 enum class Tense { Done, Planned };
 
 // Where a printed form goes, piece by piece, so that a long log is never

@@ -231,7 +231,7 @@ class UntrustedTrash : public TrashTest, public ::testing::WithParamInterface<Un
 
 TEST_P(UntrustedTrash, IsNotUsedAndTheFileStays) {
   std::string why;
-  const std::optional<testing::OtherUser> other = testing::ThrowAwayUser(&why);
+  const std::optional<testing::OtherUser> other = testing::FixtureUser(&why);
   if (GetParam().needsOtherUser && !other) GTEST_SKIP() << why;
   testing::MakeDirs(home + "/files");
   testing::MakeDirs(home + "/info");

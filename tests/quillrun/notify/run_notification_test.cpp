@@ -450,7 +450,7 @@ class SessionTrust : public PrivateBus {
  protected:
   void SetUp() override {
     std::string why;
-    user_ = ThrowAwayUser(&why);
+    user_ = FixtureUser(&why);
     if (!user_) GTEST_SKIP() << why;
   }
   std::optional<OtherUser> user_;
@@ -582,7 +582,7 @@ int main(int argc, char** argv) {
   // the throw-away user when ctest runs as root.
   const std::string filter = GTEST_FLAG_GET(filter);
   if (geteuid() == 0 && filter.rfind("Notification.", 0) == 0 && filter.find_first_of(":*?-") == std::string::npos) {
-    if (const auto user = quill::testing::ThrowAwayUser(nullptr)) {
+    if (const auto user = quill::testing::FixtureUser(nullptr)) {
       if (!quill::testing::BecomeUser(*user)) return 1;
     }
   }
