@@ -76,11 +76,14 @@ Measure ModifiedAge(FolderWalk& walk) {
 }
 
 // Both walks of a first-seen filter are one pass over the store: it is
-// locked once, and each file's facts are read once, under the lock.
+// locked once, and each file's facts are read once, under the lock. The pass
+// reads the present moment once: a file first seen during the filter is
+// recorded with the same moment that every age is counted to, so it is 0
+// days old even when the filter crosses midnight.
 void FilterByFirstSeenAge(const Cells& c, WorkingLists& lists, const InstructionScope& scope, FilterKind kind) {
   FirstSeenStore::Pass pass(scope.firstSeen);
   if (c[0].IsList() && c[0].number >= 1) pass.ExpectLookUps(lists[static_cast<std::size_t>(c[0].number - 1)].Count());
-  const Measure age = [&, today = Today()](const std::string& path) -> std::optional<std::int64_t> {
+  const Measure age = [&, today = OleDayNumber(pass.now())](const std::string& path) -> std::optional<std::int64_t> {
     const auto date = pass.FirstSeenDate(path, [&] { return ExistingFile(scope.walk, path); });
     if (!date) return std::nullopt;
     return AgeInDays(today, *date);

@@ -138,7 +138,7 @@ void FirstSeenStore::Rebuild(int fd, const FileIdentity& now) {
     // A blanked record holds only NUL bytes in its path and matches no lookup.
     if (filePath.find('\0') != std::string_view::npos) continue;
     const auto encodedSize = static_cast<std::uint32_t>(in.position() - offset);
-    Add(AsciiLower(filePath), Known{offset, encodedSize, StoredLength(sizeText), attributes, modified, firstSeen});
+    Add(std::string(filePath), Known{offset, encodedSize, StoredLength(sizeText), attributes, modified, firstSeen});
   }
   indexed_ = now;
   hasIndex_ = true;
@@ -152,7 +152,7 @@ double FirstSeenStore::FirstSeenDate(const std::string& path, const FactsReader&
   return *date;
 }
 
-FirstSeenStore::Pass::Pass(FirstSeenStore& store) : store_(store) {}
+FirstSeenStore::Pass::Pass(FirstSeenStore& store) : store_(store), now_(NowOleDate()) {}
 
 FirstSeenStore::Pass::~Pass() {
   try {
@@ -175,10 +175,10 @@ std::optional<double> FirstSeenStore::Pass::FirstSeenDate(const std::string& pat
     facts = ExistingFileFacts(path, readFacts);
     if (!facts) return std::nullopt;
   }
-  if (noStore_) return Now();
 
+  // Paths are compared exactly: a Linux file system tells a.TMP from a.tmp.
   const std::string_view trimmed = TrimView(path);
-  std::string key = AsciiLower(trimmed);
+  std::string key(trimmed);
   // A path added here is filled below; until then the index is not sound.
   store_.hasIndex_ = false;
   auto [known, added] = store_.FindOrAdd(key);
@@ -188,13 +188,12 @@ std::optional<double> FirstSeenStore::Pass::FirstSeenDate(const std::string& pat
     return known->firstSeen;
   }
 
-  const double now = Now();
+  const double now = now_;
   if (store_.access_ == FirstSeenAccess::ReadOnly) {
-    // What a run would record is not written; the index keeps the file's state.
-    if (added) {
-      store_.index_.erase(key);
-      store_.byFileOrder_.pop_back();
-    }
+    // Nothing is written, but the index takes what a run would record, so
+    // that the later look-ups of this dry run see what the run's would.
+    *known = Known{known->offset, known->encodedSize, facts->length, facts->attributes, facts->modified, now,
+                   known->order};
     store_.hasIndex_ = true;
     return now;
   }
@@ -227,15 +226,6 @@ std::optional<double> FirstSeenStore::Pass::FirstSeenDate(const std::string& pat
   return now;
 }
 
-double FirstSeenStore::Pass::Now() {
-  const std::time_t second = clock().Now();
-  if (second != nowSecond_) {
-    nowSecond_ = second;
-    now_ = OleDateFromTime(second);
-  }
-  return now_;
-}
-
 void FirstSeenStore::Pass::Open() {
   const bool readOnly = store_.access_ == FirstSeenAccess::ReadOnly;
   if (readOnly) {
@@ -243,7 +233,14 @@ void FirstSeenStore::Pass::Open() {
       fd_ = OpenProgramFile(store_.path_, O_RDONLY, WhenMissing::Fail);
     } catch (const QuillError& e) {
       if (e.errnum() != ENOENT) throw;
+      // No store yet: every file is new, and the index keeps what the look-ups would record.
       noStore_ = true;
+      if (!store_.hasIndex_ || !(store_.indexed_ == FileIdentity{})) {
+        store_.index_.clear();
+        store_.byFileOrder_.clear();
+        store_.indexed_ = FileIdentity{};
+        store_.hasIndex_ = true;
+      }
       return;
     }
   } else {

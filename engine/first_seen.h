@@ -20,7 +20,8 @@ namespace quill {
 
 // ReadOnly answers as ReadWrite would but never creates, locks for writing or
 // writes the store: a file it does not hold (or holds for other contents)
-// counts as first seen now. For a dry run that must leave everything as it was.
+// counts as first seen now, and is remembered so in memory, as the store
+// would hold it after a run. For a dry run that must leave everything as it was.
 enum class FirstSeenAccess { ReadWrite, ReadOnly };
 
 class FirstSeenStore {
@@ -40,9 +41,13 @@ class FirstSeenStore {
   // against its index once, each file's facts are read once, under the lock,
   // and new records are written in few writes. Finish (or the destructor,
   // which swallows a failure) writes what is left and lets the store go.
+  // The present moment is read once, when the pass begins: every record it
+  // makes is dated by it, and the filter ages every file against it.
   class Pass {
    public:
     explicit Pass(FirstSeenStore& store);
+    // The pass's present moment (OLE date).
+    double now() const { return now_; }
     ~Pass();
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
@@ -56,7 +61,6 @@ class FirstSeenStore {
    private:
     void Open();
     void Flush();
-    double Now();
 
     FirstSeenStore& store_;
     Fd fd_;
@@ -64,9 +68,8 @@ class FirstSeenStore {
     std::string pending_;
     bool wrote_ = false;
     std::size_t expected_ = 0;
-    bool noStore_ = false;  // read-only, and there is no store yet: every file is new
-    std::time_t nowSecond_ = -1;  // the present moment, converted once a second
-    double now_ = 0;
+    bool noStore_ = false;  // read-only, and there is no store yet: the index starts empty
+    const double now_;
   };
 
  private:
@@ -89,7 +92,7 @@ class FirstSeenStore {
 
   std::string path_;
   FirstSeenAccess access_;
-  std::unordered_map<std::string, Known> index_;  // lower-cased path -> its record
+  std::unordered_map<std::string, Known> index_;  // path, exactly as recorded -> its first live record
   // The paths in the order of their records: a filter walks a listing in the
   // order it was recorded in (or backwards), so the neighbour of the last
   // path found is tried before the hash table.

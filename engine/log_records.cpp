@@ -51,6 +51,34 @@ void Encode(PackedWriter& out, const SubfolderRecord& r) {
   out.String(r.message);
 }
 
+namespace {
+
+bool Fits(const std::string& text) { return text.size() <= kMaxStringBytes; }
+
+void Fit(std::string& text) {
+  if (Fits(text)) return;
+  constexpr std::string_view kEllipsis = "\u2026";
+  std::size_t keep = kMaxStringBytes - kEllipsis.size();
+  // Never cut a UTF-8 sequence: step back over its continuation bytes.
+  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  text.resize(keep);
+  text += kEllipsis;
+}
+
+}  // namespace
+
+bool FitsEncoding(const FileRecord& r) {
+  return Fits(r.fileName) && Fits(r.directory) && Fits(r.folder) && Fits(r.message);
+}
+bool FitsEncoding(const SubfolderRecord& r) { return Fits(r.path) && Fits(r.folder) && Fits(r.message); }
+
+void FitForLog(FileRecord& r) {
+  for (std::string* text : {&r.fileName, &r.directory, &r.folder, &r.message}) Fit(*text);
+}
+void FitForLog(SubfolderRecord& r) {
+  for (std::string* text : {&r.path, &r.folder, &r.message}) Fit(*text);
+}
+
 RunRecord DecodeRunRecord(PackedReader& in) {
   RunRecord r;
   r.startTime = in.Date();

@@ -66,6 +66,14 @@ FolderRecord DecodeFolderRecord(PackedReader& in);
 FileRecord DecodeFileRecord(PackedReader& in);
 SubfolderRecord DecodeSubfolderRecord(PackedReader& in);
 
+// Whether every text of the record fits the encoding (65,535 bytes each).
+bool FitsEncoding(const FileRecord& r);
+bool FitsEncoding(const SubfolderRecord& r);
+// Cuts each text the encoding cannot hold to its longest beginning of whole
+// characters that fits with "…" after it, so that the record can be logged.
+void FitForLog(FileRecord& r);
+void FitForLog(SubfolderRecord& r);
+
 // A file moved to the trash instead of being deleted: logged as done, with
 // the message FileTrashed.
 bool WentToTrash(const FileRecord& record);

@@ -37,41 +37,6 @@ std::int64_t DayNumberOf(const DaySummary& d) {
   return OleDayNumber(OleDateFromLocal(LocalDateTime{d.year, d.month, d.day, 12, 0, 0}));
 }
 
-struct FolderCounts {
-  LogTally tally;
-  bool failed = false;
-};
-
-void CountItem(const LogRecord& record, LogTally& tally, bool& failed) {
-  if (const auto* file = std::get_if<FileRecord>(&record)) {
-    ++tally.filesExamined;
-    if (file->status == kStatusDone) {
-      ++tally.filesDeleted;
-      tally.bytesFreed += file->size;
-      if (WentToTrash(*file)) ++tally.filesTrashed;
-    } else if (file->status == kStatusProtected) {
-      ++tally.filesProtected;
-    } else {
-      ++tally.errors;
-      failed = true;
-    }
-  } else if (const auto* sub = std::get_if<SubfolderRecord>(&record)) {
-    if (sub->status == kStatusError) {
-      ++tally.errors;
-      failed = true;
-    }
-  }
-}
-
-std::string FolderName(const LoggedFolder& folder) {
-  if (folder.record) return folder.record->folder;
-  for (const LogEntry& item : folder.items) {
-    if (const auto* f = std::get_if<FileRecord>(&item.record)) return f->folder;
-    if (const auto* s = std::get_if<SubfolderRecord>(&item.record)) return s->folder;
-  }
-  return "";
-}
-
 }  // namespace
 
 void LogTally::Add(const LogTally& o) {
@@ -80,6 +45,7 @@ void LogTally::Add(const LogTally& o) {
   filesDeleted += o.filesDeleted;
   filesTrashed += o.filesTrashed;
   bytesFreed += o.bytesFreed;
+  bytesTrashed += o.bytesTrashed;
   filesProtected += o.filesProtected;
   errors += o.errors;
   foldersWithErrors += o.foldersWithErrors;
@@ -99,38 +65,75 @@ Message ShownBytes(std::int64_t bytes) {
   return Message::Data(text);
 }
 
-LogTally TallyRun(const LoggedRun& run, std::vector<FolderSummary>* perFolder) {
-  LogTally total;
-  total.runs = 1;
-  for (const LoggedFolder& folder : run.folders) {
-    LogTally here;
-    here.runs = 1;
-    bool failed = false;
-    for (const LogEntry& item : folder.items) CountItem(item.record, here, failed);
-    if (folder.record && folder.record->status == kStatusError) {
-      ++here.errors;
-      failed = true;
-    }
-    if (failed) here.foldersWithErrors = 1;
-    if (perFolder) {
-      const std::string name = FolderName(folder);
-      auto at = std::find_if(perFolder->begin(), perFolder->end(),
-                             [&](const FolderSummary& f) { return f.folder == name; });
-      if (at == perFolder->end()) at = perFolder->insert(perFolder->end(), FolderSummary{name, {}});
-      at->tally.Add(here);
-    }
-    here.runs = 0;
-    total.Add(here);
+void LogTallier::RunBegins(std::size_t, bool) {
+  run_ = LogTally{};
+  run_.runs = 1;
+}
+
+void LogTallier::FolderBegins(std::size_t) {
+  folder_ = LogTally{};
+  folder_.runs = 1;
+  folderFailed_ = named_ = false;
+  folderName_.clear();
+}
+
+// An unfinished folder is named by its first entry; its record names it otherwise.
+void LogTallier::Name(const std::string& folder) {
+  if (named_) return;
+  folderName_ = folder;
+  named_ = true;
+}
+
+void LogTallier::File(const FileRecord& file, std::size_t) {
+  Name(file.folder);
+  ++folder_.filesExamined;
+  if (file.status == kStatusDone && WentToTrash(file)) {
+    ++folder_.filesTrashed;
+    folder_.bytesTrashed += file.size;
+  } else if (file.status == kStatusDone) {
+    ++folder_.filesDeleted;
+    folder_.bytesFreed += file.size;
+  } else if (file.status == kStatusProtected) {
+    ++folder_.filesProtected;
+  } else {
+    ++folder_.errors;
+    folderFailed_ = true;
   }
-  if (run.closing && run.closing->status == kStatusError) ++total.errors;
-  return total;
+}
+
+void LogTallier::Subfolder(const SubfolderRecord& sub, std::size_t) {
+  Name(sub.folder);
+  if (sub.status == kStatusError) {
+    ++folder_.errors;
+    folderFailed_ = true;
+  }
+}
+
+void LogTallier::FolderEnds(const FolderRecord* record, std::size_t) {
+  if (record) {
+    folderName_ = record->folder;
+    if (record->status == kStatusError) {
+      ++folder_.errors;
+      folderFailed_ = true;
+    }
+  }
+  if (folderFailed_) folder_.foldersWithErrors = 1;
+  if (perFolder_) (*perFolder_)[folderName_].Add(folder_);
+  folder_.runs = 0;
+  run_.Add(folder_);
+}
+
+void LogTallier::RunEnds(const RunRecord* record, std::size_t) {
+  if (record && record->status == kStatusError) ++run_.errors;
+  total_.Add(run_);
 }
 
 LogSummary SummarizeLogs(const std::string& programDirectory, std::optional<int> lastDays, double now) {
   LogSummary summary;
   const std::int64_t today = OleDayNumber(now);
-  std::vector<FolderSummary> folders;
-  for (const std::string& name : ListMatching(JoinPath(programDirectory, "????／??／??.QS"), {})) {
+  std::map<std::string, LogTally> folders;
+  // Folders too: anything under a log's name is named, with why it was not read.
+  for (const std::string& name : ListMatching(JoinPath(programDirectory, "????／??／??.QS"), {.directories = true})) {
     DaySummary day;
     if (!ParseLogName(name, day)) continue;  // "?" matched something other than digits
     if (lastDays) {
@@ -138,33 +141,48 @@ LogSummary SummarizeLogs(const std::string& programDirectory, std::optional<int>
       if (number > today || number <= today - *lastDays) continue;
     }
     day.path = JoinPath(programDirectory, name);
-    ParsedLog log;
+    // Its folders count once the whole log has been read.
+    std::map<std::string, LogTally> itsFolders;
+    LogTallier tallier(&itsFolders);
+    RunGrouper grouper(tallier);
+    bool first = true, foreign = false;
+    std::optional<LogDamage> damage;
     try {
-      log = ReadLogFile(day.path);
+      const LogFile log = LogFile::Open(day.path, LogLinks::Refused);
+      damage = log.ForEach([&](const LogEntry& entry) {
+        // Every run begins with its start marker, so a log begins with one too.
+        if (first && !std::holds_alternative<LogStart>(entry.record)) {
+          foreign = true;
+          return false;
+        }
+        first = false;
+        grouper.Add(entry);
+        return true;
+      });
     } catch (const QuillError& e) {
       summary.unread.push_back(UnreadLog{day.path, e.message()});
       continue;
     }
-    // Every run begins with its start marker, so a log begins with one too.
-    if (log.damage && log.damage->offset == 0) {
-      summary.unread.push_back(UnreadLog{day.path, Message::Data("not a log of this format: " + log.damage->description)});
-      continue;
-    }
-    if (!log.entries.empty() && !std::holds_alternative<LogStart>(log.entries.front().record)) {
+    if (foreign) {
       summary.unread.push_back(
           UnreadLog{day.path, Message::Data("not a log of this format: it does not begin with the start of a run")});
       continue;
     }
-    day.damage = log.damage;
-    for (const LoggedRun& run : GroupRuns(log.entries)) day.tally.Add(TallyRun(run, &folders));
+    if (damage && damage->offset == 0) {
+      summary.unread.push_back(UnreadLog{day.path, Message::Data("not a log of this format: " + damage->description)});
+      continue;
+    }
+    grouper.Finish();
+    day.damage = damage;
+    day.tally = tallier.tally();
+    for (const auto& [folder, tally] : itsFolders) folders[folder].Add(tally);
     summary.total.Add(day.tally);
     summary.days.push_back(std::move(day));
   }
   std::sort(summary.days.begin(), summary.days.end(),
             [](const DaySummary& a, const DaySummary& b) { return DayNumberOf(a) < DayNumberOf(b); });
-  std::sort(folders.begin(), folders.end(),
-            [](const FolderSummary& a, const FolderSummary& b) { return a.folder < b.folder; });
-  summary.folders = std::move(folders);
+  // By path in byte order, as the map keeps them.
+  for (auto& [folder, tally] : folders) summary.folders.push_back(FolderSummary{folder, tally});
   return summary;
 }
 

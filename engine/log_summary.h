@@ -1,9 +1,10 @@
 #pragma once
 // What the daily logs add up to: per day and per configured folder, the runs,
-// files examined, deleted and moved to the trash, bytes freed, protected
-// files and errors. Reads only. A damaged log counts up to its damage; a file
+// files examined, files deleted and the bytes they freed, files moved to the
+// trash and their bytes, protected files and errors. Reads only. A damaged log counts up to its damage; a file
 // of the log's name that is no log of this format is named and left out.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,12 +14,16 @@
 
 namespace quill {
 
+// A file moved to the trash is not freed: it still takes its room until the
+// trash is emptied, and it can be put back. Deleted and trashed files are
+// counted apart, and only deleted ones free bytes.
 struct LogTally {
   std::int64_t runs = 0;
   std::int64_t filesExamined = 0;
-  std::int64_t filesDeleted = 0;   // deleted or moved to the trash
-  std::int64_t filesTrashed = 0;   // of those, moved to the trash
-  std::int64_t bytesFreed = 0;     // sizes of the files deleted or trashed
+  std::int64_t filesDeleted = 0;   // deleted: gone
+  std::int64_t filesTrashed = 0;   // moved to the trash: recoverable
+  std::int64_t bytesFreed = 0;     // sizes of the files deleted
+  std::int64_t bytesTrashed = 0;   // sizes of the files moved to the trash
   std::int64_t filesProtected = 0;
   // Files not deleted, subfolders that could not be removed, folders and runs
   // broken off by an error.
@@ -26,6 +31,7 @@ struct LogTally {
   std::int64_t foldersWithErrors = 0;
 
   void Add(const LogTally& other);
+  bool operator==(const LogTally&) const = default;
 };
 
 struct DaySummary {
@@ -55,12 +61,32 @@ struct LogSummary {
 // "1.5 MB", "120 バイト" ("120 bytes"): sizes as people read them.
 Message ShownBytes(std::int64_t bytes);
 
-// The tally of one run, as grouped from its log; folders of the run are
-// added to perFolder when it is given.
-LogTally TallyRun(const LoggedRun& run, std::vector<FolderSummary>* perFolder = nullptr);
+// Counts runs as a RunGrouper tells them: tally() is every run it was told
+// of, and each folder's count goes into perFolder, by the folder's path,
+// when it is given.
+class LogTallier : public RunGroups {
+ public:
+  explicit LogTallier(std::map<std::string, LogTally>* perFolder = nullptr) : perFolder_(perFolder) {}
+  const LogTally& tally() const { return total_; }
 
-// The logs "YYYY／MM／DD.QS" of programDirectory. lastDays: only the days from
-// lastDays - 1 days before the day of now up to it (nullopt: every log).
+  void RunBegins(std::size_t offset, bool started) override;
+  void FolderBegins(std::size_t offset) override;
+  void File(const FileRecord& record, std::size_t offset) override;
+  void Subfolder(const SubfolderRecord& record, std::size_t offset) override;
+  void FolderEnds(const FolderRecord* record, std::size_t offset) override;
+  void RunEnds(const RunRecord* record, std::size_t offset) override;
+
+ private:
+  void Name(const std::string& folder);
+  std::map<std::string, LogTally>* perFolder_;
+  LogTally total_, run_, folder_;
+  bool folderFailed_ = false, named_ = false;
+  std::string folderName_;
+};
+
+// The logs "YYYY／MM／DD.QS" of programDirectory, each read entry by entry
+// as LogFile opens the program directory's logs. lastDays: only the days
+// from lastDays - 1 days before the day of now up to it (nullopt: every log).
 LogSummary SummarizeLogs(const std::string& programDirectory, std::optional<int> lastDays, double now);
 
 }  // namespace quill

@@ -52,9 +52,9 @@ void FolderWalk::Walk(bool subfolders, const std::function<void(const std::strin
       // A link, another folder or a mount put in its place after its parent
       // was listed is neither walked nor listed. One gone or unreadable is
       // listed, with nothing below it.
-      const bool replaced = r.outcome == TreeOutcome::OtherMount ||
-                            (r.outcome == TreeOutcome::Failed &&
-                             (r.error == ESTALE || r.error == ENOTDIR || r.error == ELOOP));
+      const bool replaced = r.outcome == TreeOutcome::OtherMount || r.outcome == TreeOutcome::OutsideTree ||
+                            (r.outcome == TreeOutcome::Missing && r.error == ENOTDIR) ||
+                            (r.outcome == TreeOutcome::Failed && (r.error == ESTALE || r.error == ELOOP));
       if (replaced) {
         relative_.resize(before);
         continue;

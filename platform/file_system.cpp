@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <cerrno>
+#include <spawn.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -67,6 +68,23 @@ void* FileSystem::Mmap(void* address, size_t length, int protection, int flags, 
 }
 int FileSystem::Munmap(void* address, size_t length) { return ::munmap(address, length); }
 uid_t FileSystem::GetUid() { return ::getuid(); }
+pid_t FileSystem::Spawn(const char* path, char* const* argv) {
+  posix_spawnattr_t attributes;
+  if (const int err = posix_spawnattr_init(&attributes); err != 0) {
+    errno = err;
+    return -1;
+  }
+  // A session of its own: the program outlives this one and its terminal.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = -1;
+  const int err = posix_spawn(&pid, path, nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (err != 0) {
+    errno = err;
+    return -1;
+  }
+  return pid;
+}
 DIR* FileSystem::FdOpenDir(int fd) { return ::fdopendir(fd); }
 struct dirent* FileSystem::ReadDir(DIR* dir) { return ::readdir(dir); }
 int FileSystem::CloseDir(DIR* dir) { return ::closedir(dir); }

@@ -24,7 +24,9 @@
 // args           QUILL_FS_CUT(n) marks the byte count a test may cut short
 //
 // Every call opens with O_CLOEXEC / F_DUPFD_CLOEXEC / SOCK_CLOEXEC: no
-// descriptor leaks into a child program.
+// descriptor leaks into a child program. Spawn starts a program detached
+// (a session of its own, this environment) and returns its process id, or
+// -1 with errno set; it is never retried, as a retry could start it twice.
 #ifndef QUILL_FS_DEFAULT
 #define QUILL_FS_DEFAULT(value)
 #define QUILL_FS_DEFAULT_LOCAL
@@ -77,6 +79,7 @@ QUILL_FS_CALL(Poll,      "poll",      int,            -1,      kOnce,  kNoEffect
 QUILL_FS_CALL(Mmap,      "mmap",      void*,          MAP_FAILED, kOnce, kNoEffect, (void* address, size_t length, int protection, int flags, int fd, off_t offset), (address, length, protection, flags, fd, offset))
 QUILL_FS_CALL(Munmap,    "munmap",    int,            -1,      kOnce,  kNoEffect, (void* address, size_t length), (address, length))
 QUILL_FS_CALL(GetUid,    "getuid",    uid_t,          static_cast<uid_t>(-1), kOnce, kNoEffect, (), ())
+QUILL_FS_CALL(Spawn,     "posix_spawn", pid_t,        -1,      kOnce,  kNoEffect, (const char* path, char* const* argv), (path, argv))
 // clang-format on
 
 #ifdef QUILL_FS_DEFAULT_LOCAL

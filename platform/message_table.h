@@ -46,11 +46,16 @@
     "\"%1\" is damaged and cannot be converted to the form of version 2.10. Move or rename the file and start " \
     "the program again; then set up its folders anew.")                                                        \
   X(NotDeleted, "「%1」を削除できませんでした。", "Could not delete \"%1\".")                                        \
+  X(LogTooLarge, "「%1」は %2 を超えるため読みません。", "\"%1\" is larger than %2 and is not read.")        \
   X(ProgramFolderRefused, "「%1」はプログラムのフォルダに使えません: %2", "\"%1\" cannot be the program folder: %2")     \
   X(LinkOfOtherUser, "他のユーザーのリンクです", "it is a link of another user")                                    \
   X(NoFolder, "フォルダではありません", "it is not a folder")                                                      \
   X(FolderOfOtherUser, "他のユーザーのフォルダです", "it is a folder of another user")                               \
   X(FolderOthersMayWrite, "他のユーザーも書き込めるフォルダです", "other users may write to it")                       \
+  X(FolderPathRefused, "「%1」を信頼できないため、このフォルダは処理しません: %2",                                   \
+    "This folder is not processed: \"%1\" on its path cannot be trusted: %2")                                   \
+  X(UnsafeTransition, "持ち主（uid %1）が、手前の「%2」の持ち主（uid %3）と違います",                                 \
+    "its owner (uid %1) is not the owner (uid %3) of \"%2\" before it")                                         \
   X(CodeRefused, "このコードが解析できません。修正してください。原因が不明な場合は作者に連絡を取ってください。",         \
     "This code cannot be parsed. Please correct it. If the cause is unclear, please contact the author.")      \
   /* ---- the start-up steps ---- */                                                                           \
@@ -127,11 +132,24 @@
   X(SubfolderNotEmpty, "サブオブジェクトが存在しています", "The subfolder is not empty")                               \
   X(OutsideFolder, "フォルダの外を指すため削除しません", "Not deleted: it points outside the folder")                   \
   X(MountPoint, "マウントポイントのため削除しません", "Not deleted: it is a mount point")                               \
+  X(RecordTooLong, "パスが長すぎて記録できないため削除しません", "Not deleted: its path is too long to be logged")        \
+  /* ---- what would stop a removal, as the dry run foresees it ---- */                                           \
+  X(EntryImmutable, "変更不可の属性（chattr +i）が付いています", "it is immutable (chattr +i)")                          \
+  X(EntryAppendOnly, "追記のみの属性（chattr +a）が付いています", "it is append-only (chattr +a)")                        \
+  X(FolderImmutable, "フォルダ「%1」に変更不可の属性（chattr +i）が付いています",                                        \
+    "the folder \"%1\" is immutable (chattr +i)")                                                               \
+  X(FolderAppendOnly, "フォルダ「%1」に追記のみの属性（chattr +a）が付いています",                                       \
+    "the folder \"%1\" is append-only (chattr +a)")                                                             \
+  X(FolderNotWritable, "フォルダ「%1」に書き込む権限がありません", "no permission to write to the folder \"%1\"")          \
+  X(ReadOnlyFileSystem, "読み取り専用のファイルシステムにあります", "it lies on a read-only file system")                  \
+  X(StickyFolder, "フォルダ「%1」はスティッキービット付きで、フォルダもこの項目もほかのユーザーのものです",                   \
+    "the folder \"%1\" has the sticky bit, and neither it nor the entry is yours")                              \
   X(TrashFailed, "ごみ箱に移動できませんでした（%1）", "Could not move it to the trash (%1)")                          \
   X(TrashMissing, "このファイルシステムに使えるごみ箱がありません", "This file system has no usable trash")              \
   X(TrashIsLink, "%1 がシンボリックリンクです", "%1 is a symbolic link")                                              \
   X(TrashNotFolder, "%1 がフォルダではありません", "%1 is not a folder")                                              \
   X(TrashNotOwned, "%1 は別のユーザーのものです", "%1 belongs to another user")                                        \
+  X(TrashOpenToOthers, "%1 は他のユーザーも書き込めます", "%1 may be written by other users")                          \
   X(TrashNotWritable, "%1 に書き込めません: %2", "%1 cannot be written: %2")                                          \
   X(TrashHoldsFile, "ファイルはごみ箱の中にあります", "The file is inside the trash")                                   \
   X(TrashNoFreeName, "ごみ箱に空いている名前がありません", "The trash has no free name")                                \
@@ -149,7 +167,8 @@
   /* ---- the notification after a run, and sizes ---- */                                                      \
   X(RunEnded, "Quillsweep: 処理が終わりました", "Quillsweep: the run has ended")                                     \
   X(FilesFreed, "解放したファイル: %1 件（%2）", "Files freed: %1 (%2)")                                              \
-  X(FilesFreedTrashed, "うちごみ箱に移動: %1 件", "Of these moved to the trash: %1")                                  \
+  X(FilesTrashed, "ごみ箱に移動したファイル: %1 件（%2、元に戻せます）",                                          \
+    "Files moved to the trash: %1 (%2, recoverable)")                                                          \
   X(FilesProtected, "保護されたファイル: %1 件", "Protected files: %1")                                               \
   X(FoldersWithErrors, "エラーのあったフォルダ: %1 件", "Folders with errors: %1")                                     \
   X(ErrorCount, "エラー: %1 件", "Errors: %1")                                                                      \

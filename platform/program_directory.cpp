@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/owner_trust.h"
 
 namespace quill {
 namespace {
@@ -52,10 +53,8 @@ bool CheckFolder(const std::string& path, uid_t uid, bool rootMayOwn, bool share
     if (!trusted(st.st_uid)) Refuse(path, Message(MessageId::LinkOfOtherUser));
     if (fs().FstatAt(AT_FDCWD, path.c_str(), &st, 0) != 0) Refuse(path, errno);
   }
-  if (!S_ISDIR(st.st_mode)) Refuse(path, Message(MessageId::NoFolder));
-  if (!trusted(st.st_uid)) Refuse(path, Message(MessageId::FolderOfOtherUser));
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !(sharedMayBe && (st.st_mode & S_ISVTX) != 0))
-    Refuse(path, Message(MessageId::FolderOthersMayWrite));
+  if (const auto why = FolderDistrust(st, uid, {.rootMayOwn = rootMayOwn, .sharedMayBe = sharedMayBe}))
+    Refuse(path, Message(*why));
   return true;
 }
 

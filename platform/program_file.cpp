@@ -19,6 +19,14 @@ constexpr int kOpenRounds = 8;
   throw QuillError(ErrorKind::NotRegularFile, Message(MessageId::NotRegularFile, path));
 }
 
+// The file opened, when it is a regular one.
+Fd OnlyRegular(Fd opened, const std::string& path) {
+  struct stat st {};
+  if (fs().Fstat(opened.get(), &st) < 0) ThrowPlatformError(errno);
+  if (!S_ISREG(st.st_mode)) ThrowNotRegular(path);
+  return opened;
+}
+
 }  // namespace
 
 std::string NotRegularFileText(const std::string& path) { return Message(MessageId::NotRegularFile, path).Japanese(); }
@@ -38,13 +46,19 @@ Fd OpenProgramFile(const std::string& path, int access, WhenMissing missing) {
       if (errno == ELOOP || errno == EISDIR || errno == ENXIO) ThrowNotRegular(path);
       ThrowPlatformError(errno);
     }
-    Fd opened(fd);
-    struct stat st {};
-    if (fs().Fstat(opened.get(), &st) < 0) ThrowPlatformError(errno);
-    if (!S_ISREG(st.st_mode)) ThrowNotRegular(path);
-    return opened;
+    return OnlyRegular(Fd(fd), path);
   }
   ThrowPlatformError(EEXIST);
+}
+
+Fd OpenTypedFile(const std::string& path) {
+  const int fd = fs().Open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) {
+    // A socket cannot be opened at all.
+    if (errno == ENXIO) ThrowNotRegular(path);
+    ThrowPlatformError(errno);
+  }
+  return OnlyRegular(Fd(fd), path);
 }
 
 Fd HoldExclusiveLock(const std::string& path) {

@@ -30,6 +30,11 @@ std::string ReadProgramFile(const std::string& path, WhenMissing missing);
 // returned descriptor is closed.
 Fd HoldExclusiveLock(const std::string& path);
 
+// A file whose path the user typed (quillsweep-log FILE): the link typed is
+// followed, but the open never blocks and only a regular file is handed
+// back; anything else raises NotRegularFile naming path.
+Fd OpenTypedFile(const std::string& path);
+
 // The text of NotRegularFile for path.
 std::string NotRegularFileText(const std::string& path);
 

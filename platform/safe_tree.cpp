@@ -9,6 +9,7 @@
 #include "platform/file_listing.h"
 #include "platform/name_order.h"
 #include "platform/path_rules.h"
+#include "platform/trusted_path.h"
 
 namespace quill {
 
@@ -105,14 +106,14 @@ std::size_t Depth(std::string_view relative) {
 }  // namespace
 
 SafeTree::SafeTree(const std::string& folder) : prefix_(WithTrailingSlash(folder.empty() ? "/" : folder)) {
-  // The folder's own path is the user's choice and may pass through links:
-  // this is the one time it is resolved.
-  const int fd = fs().Open(prefix_.c_str(), O_PATH | O_DIRECTORY);
-  if (fd < 0) {
-    openError_ = errno;
+  // The one time the folder's own path is resolved, through links only the user or root made.
+  TrustedFolder folderFd = OpenTrustedFolder(prefix_);
+  if (!folderFd.opened()) {
+    openError_ = folderFd.error;
+    refusal_ = std::move(folderFd.refusal);
     return;
   }
-  Fd root(fd);
+  Fd root = std::move(folderFd.fd);
   EntryStat self;
   if (StatAt(root.get(), "", AT_EMPTY_PATH, self) < 0) {
     openError_ = errno;
@@ -147,7 +148,15 @@ bool SafeTree::Ascend() {
 TreeResult SafeTree::Descend(std::string_view name) {
   const std::string part(name);
   const int fd = fs().OpenAt(cursorFd(), part.c_str(), kFolderFlags);
-  if (fd < 0) return FromErrno(errno);  // a link or a file in the way: ENOTDIR
+  if (fd < 0) {
+    // O_NOFOLLOW | O_DIRECTORY answers ENOTDIR for a link as for a file: a
+    // link leads out of the tree, a file in the way means no such entry.
+    const int err = errno;
+    struct stat st {};
+    if ((err == ENOTDIR || err == ELOOP) && fs().FstatAt(cursorFd(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      return S_ISLNK(st.st_mode) ? Outcome(TreeOutcome::OutsideTree) : Outcome(TreeOutcome::Missing, ENOTDIR);
+    return FromErrno(err);
+  }
   Fd child(fd);
   EntryStat st;
   if (StatAt(child.get(), "", AT_EMPTY_PATH, st) < 0) return FromErrno(errno);
@@ -254,6 +263,36 @@ TreeResult SafeTree::AtParent(std::string_view path, const ParentStep& step) {
   std::string parentPath = prefix_ + parentScratch_;
   if (parentPath.size() > 1 && parentPath.back() == '/') parentPath.pop_back();
   step(cursorFd(), parentPath, leafScratch_);
+  return {};
+}
+
+TreeResult SafeTree::CheckRemovable(std::string_view path, Message& blocker) {
+  blocker = Message();
+  if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
+  std::string folder = prefix_ + parentScratch_;
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  struct statx parent {}, entry {};
+  if (fs().Statx(cursorFd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &parent) < 0) return FromErrno(errno);
+  if (fs().Statx(cursorFd(), leafScratch_.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &entry) < 0)
+    return FromErrno(errno);
+  auto has = [](const struct statx& st, std::uint64_t attribute) {
+    return (st.stx_attributes_mask & attribute) != 0 && (st.stx_attributes & attribute) != 0;
+  };
+  const uid_t user = fs().GetUid();
+  // The order the kernel meets them in: the entry's own flags, the folder's, then the rights on the folder.
+  if (has(entry, STATX_ATTR_IMMUTABLE)) {
+    blocker = Message(MessageId::EntryImmutable);
+  } else if (has(entry, STATX_ATTR_APPEND)) {
+    blocker = Message(MessageId::EntryAppendOnly);
+  } else if (has(parent, STATX_ATTR_IMMUTABLE)) {
+    blocker = Message(MessageId::FolderImmutable, folder);
+  } else if (has(parent, STATX_ATTR_APPEND)) {
+    blocker = Message(MessageId::FolderAppendOnly, folder);
+  } else if (fs().AccessAt(cursorFd(), ".", W_OK | X_OK, AT_EACCESS) < 0) {
+    blocker = errno == EROFS ? Message(MessageId::ReadOnlyFileSystem) : Message(MessageId::FolderNotWritable, folder);
+  } else if ((parent.stx_mode & S_ISVTX) != 0 && user != 0 && entry.stx_uid != user && parent.stx_uid != user) {
+    blocker = Message(MessageId::StickyFolder, folder);
+  }
   return {};
 }
 

@@ -3,8 +3,9 @@
 // is opened once, when the tree is made: every stat, listing and deletion
 // below it is made relative to that descriptor, one component at a time with
 // openat(O_NOFOLLOW), so no link that appears meanwhile can redirect it and
-// no path is ever too long. The folder's own path may pass through links (it
-// is the user's choice at that moment); it is never resolved again.
+// no path is ever too long. The folder's own path is opened once, by the
+// trusted-path rule (platform/trusted_path.h): its links are followed only
+// where the user or root put them; it is never resolved again.
 // Nothing on another mount is reached: mounts are told apart by mount id.
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/message.h"
 
 namespace quill {
 
@@ -42,10 +44,10 @@ struct EntryStat {
 // How a step below the folder ended.
 enum class TreeOutcome {
   Done,
-  Missing,      // the entry, or a folder on its way, does not exist
-  OutsideTree,  // the path leaves the folder's tree, or names the folder itself
+  Missing,      // the entry, or a folder on its way, does not exist (a file in the way: ENOTDIR)
+  OutsideTree,  // the path leaves the folder's tree (by "..", or through a link), or names the folder itself
   OtherMount,   // the entry, or a folder on its way, is a mount point
-  Failed,       // the platform refused (a link or a file in the way, no right, ...)
+  Failed,       // the platform refused (no right, a name too long, ...)
 };
 
 struct TreeResult {
@@ -66,14 +68,16 @@ using FolderListing = std::vector<ListedEntry>;  // in NameLess order
 class SafeTree {
  public:
   // Opens folder (with or without a trailing "/"; the empty path is "/").
-  // When it cannot be opened as a folder, opened() is false and every entry
-  // below it is missing.
+  // When it cannot be opened as a folder, or its path cannot be trusted,
+  // opened() is false and every entry below it is missing.
   explicit SafeTree(const std::string& folder);
   SafeTree(SafeTree&&) = default;
   SafeTree& operator=(SafeTree&&) = default;
 
   bool opened() const { return rootFd_.valid(); }
   int openError() const { return openError_; }
+  // Why the folder's own path was not trusted; empty when it was, or was missing.
+  const Message& refusal() const { return refusal_; }
   // The folder with a trailing "/": every path below the folder starts with it.
   const std::string& prefix() const { return prefix_; }
 
@@ -88,6 +92,12 @@ class SafeTree {
   TreeResult DeleteFile(std::string_view path);
   // Removes an empty folder; Failed with ENOTEMPTY when it is not empty.
   TreeResult RemoveEmptyFolder(std::string_view path);
+  // What would stop DeleteFile, RemoveEmptyFolder or a move to the trash of
+  // the entry at path, found without trying: an immutable or append-only
+  // flag on it or on its folder, no right to write to the folder, a
+  // read-only file system, a sticky folder of someone else. blocker is left
+  // empty when nothing stands in the way.
+  TreeResult CheckRemovable(std::string_view path, Message& blocker);
   // Whether the folder at path holds anything besides "." and "..".
   TreeResult HoldsEntries(std::string_view path, bool& holds);
   // The listing of the folder at path (prefix() itself for the folder). With
@@ -123,6 +133,7 @@ class SafeTree {
   Fd rootFd_;
   EntryIdentity rootId_;
   int openError_ = 0;
+  Message refusal_;
 
   // The folder last worked in, kept so that the entries of one folder, and a
   // walk up or down by one level, cost one openat and no walk from the top.

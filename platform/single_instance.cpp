@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/socket_io.h"
 
 namespace quill {
 namespace {
@@ -32,46 +33,7 @@ bool Printable(const std::string& text) {
   return true;
 }
 
-class Deadline {
- public:
-  explicit Deadline(int ms) : start_(clock().TickCount()), ms_(static_cast<std::uint32_t>(ms)) {}
-  int Left() const {
-    const std::uint32_t spent = clock().TickCount() - start_;
-    return spent >= ms_ ? 0 : static_cast<int>(ms_ - spent);
-  }
-
- private:
-  std::uint32_t start_, ms_;
-};
-
 void Pause(int ms) { fs().Poll(nullptr, 0, ms); }
-
-// Waits until fd is ready for events or the deadline passes.
-bool WaitFor(int fd, short events, const Deadline& deadline) {
-  for (;;) {
-    pollfd ready{fd, events, 0};
-    const int n = fs().Poll(&ready, 1, deadline.Left());
-    if (n > 0) return true;
-    if (n == 0 || errno != EINTR || deadline.Left() == 0) return false;
-  }
-}
-
-// Sends all of bytes on a non-blocking socket before the deadline; a peer
-// that has gone is a failure, never a SIGPIPE.
-bool SendAll(int fd, const std::string& bytes, const Deadline& deadline) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = fs().Send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
-      if (!WaitFor(fd, POLLOUT, deadline)) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Reads from a non-blocking socket until the text holds end, the peer closes,
 // limit bytes came or the deadline passes.
@@ -89,14 +51,6 @@ std::string ReceiveUntil(int fd, const char* end, std::size_t limit, const Deadl
     }
   }
   return text;
-}
-
-// The user and process at the other end of a connected socket.
-std::optional<ucred> Peer(int fd) {
-  ucred peer{};
-  socklen_t length = sizeof peer;
-  if (fs().GetSockOpt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) < 0) return std::nullopt;
-  return peer;
 }
 
 }  // namespace
@@ -204,7 +158,7 @@ std::optional<InstanceRequest> SingleInstance::TakeRequest(int timeoutMs) {
   if (role_ != InstanceRole::First) return std::nullopt;
   Fd connection(fs().Accept(listener_.get(), SOCK_NONBLOCK));
   if (!connection.valid()) return std::nullopt;
-  const std::optional<ucred> peer = Peer(connection.get());
+  const std::optional<ucred> peer = PeerOf(connection.get());
   if (!peer || peer->uid != fs().GetUid()) return std::nullopt;
   const Deadline deadline(timeoutMs);
   const std::string text = ReceiveUntil(connection.get(), "\n\n", kRequestBytes, deadline);
@@ -275,7 +229,7 @@ SingleInstance::Handed SingleInstance::Hand(const InstanceRequest& request, int 
     if (deadline.Left() == 0) return handed;
     Pause(std::min(kRetryMs, deadline.Left()));
   }
-  const std::optional<ucred> peer = Peer(connection.get());
+  const std::optional<ucred> peer = PeerOf(connection.get());
   if (!peer || peer->uid != fs().GetUid()) {
     handed.why = socketPath_ + " is served by another user";
     return handed;

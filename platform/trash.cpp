@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/owner_trust.h"
 #include "platform/path_rules.h"
 #include "platform/program_directory.h"
 
@@ -67,8 +68,10 @@ std::string OpenProblem(int dirfd, const char* name, const std::string& path, in
 }
 
 // Opens the folder name below dirfd, creating it with mode 0700 when missing;
-// never through a link. Sets problem and returns an invalid Fd on failure.
-Fd OpenOrCreateFolder(int dirfd, const std::string& name, const std::string& shownPath, std::string& problem) {
+// never through a link, and only a folder of uid's that nobody else may
+// write to. Sets problem and returns an invalid Fd on failure.
+Fd OpenOrCreateFolder(int dirfd, const std::string& name, const std::string& shownPath, uid_t uid,
+                      std::string& problem) {
   if (fs().MkdirAt(dirfd, name.c_str(), 0700) != 0 && errno != EEXIST) {
     const int err = errno;
     // A link or a file under the name answers EEXIST above; anything else is the mount's own refusal.
@@ -80,7 +83,9 @@ Fd OpenOrCreateFolder(int dirfd, const std::string& name, const std::string& sho
     problem = OpenProblem(dirfd, name.c_str(), shownPath, errno);
     return Fd();
   }
-  return Fd(fd);
+  Fd folder(fd);
+  problem = TrashFolderRefusal(folder.get(), shownPath, uid);
+  return problem.empty() ? std::move(folder) : Fd();
 }
 
 bool IsUnreserved(unsigned char c) {
@@ -125,6 +130,19 @@ std::string Ancestor(std::string path, int levels) {
 
 }  // namespace
 
+std::string TrashFolderRefusal(int fd, const std::string& shownPath, uid_t uid) {
+  struct stat st {};
+  if (fs().Fstat(fd, &st) != 0) return NotWritable(shownPath, ErrorText(errno));
+  switch (FolderDistrust(st, uid, {}).value_or(MessageId::RunDone)) {
+    case MessageId::NoFolder: return JapaneseText(MessageId::TrashNotFolder, shownPath);
+    // Someone else's folder under our name could read or keep what we put there.
+    case MessageId::FolderOfOtherUser: return JapaneseText(MessageId::TrashNotOwned, shownPath);
+    // Others could take out, or swap, what we put there.
+    case MessageId::FolderOthersMayWrite: return JapaneseText(MessageId::TrashOpenToOthers, shownPath);
+    default: return "";
+  }
+}
+
 std::string TrashInfoText(const std::string& originalPath, std::time_t deletedAt) {
   std::string encoded;
   for (unsigned char c : originalPath) {
@@ -150,6 +168,14 @@ Trash Trash::ForCurrentUser() {
   return Trash(DataHome(), fs().GetUid());
 }
 
+void Trash::OpenFiles(Place& place, int parentFd, const std::string& name) const {
+  Fd trash = OpenOrCreateFolder(parentFd, name, place.folder, uid_, place.problem);
+  if (!trash.valid()) return;
+  place.files = OpenOrCreateFolder(trash.get(), "files", JoinPath(place.folder, "files"), uid_, place.problem);
+  if (place.files.valid())
+    place.info = OpenOrCreateFolder(trash.get(), "info", JoinPath(place.folder, "info"), uid_, place.problem);
+}
+
 Trash::Place Trash::OpenHomeTrash() {
   Place place;
   place.folder = JoinPath(dataHome_, "Trash");
@@ -169,11 +195,10 @@ Trash::Place Trash::OpenHomeTrash() {
     return place;
   }
   Fd homeFd(home);
-  Fd trash = OpenOrCreateFolder(homeFd.get(), "Trash", place.folder, place.problem);
-  if (!trash.valid()) return place;
-  place.files = OpenOrCreateFolder(trash.get(), "files", JoinPath(place.folder, "files"), place.problem);
-  if (place.files.valid())
-    place.info = OpenOrCreateFolder(trash.get(), "info", JoinPath(place.folder, "info"), place.problem);
+  // The environment names the data home, and a run may inherit another user's: only the user's own is used.
+  place.problem = TrashFolderRefusal(homeFd.get(), dataHome_, uid_);
+  if (!place.problem.empty()) return place;
+  OpenFiles(place, homeFd.get(), "Trash");
   return place;
 }
 
@@ -212,42 +237,20 @@ Trash::Place Trash::OpenTopdirTrash(int parentFd, const std::string& parentPath,
   // $topdir/.Trash/$uid: only in a shared .Trash that is a real folder with
   // the sticky bit (so no other user can swap the $uid folder); else the
   // per-user $topdir/.Trash-$uid.
-  std::string problem;
   const int shared = fs().OpenAt(top.get(), ".Trash", kDirFlags);
   if (shared >= 0) {
     Fd sharedFd(shared);
     struct stat st {};
     if (fs().Fstat(sharedFd.get(), &st) == 0 && (st.st_mode & S_ISVTX)) {
-      const std::string folder = JoinPath(JoinPath(shownTop, ".Trash"), uid);
-      Fd mine = OpenOrCreateFolder(sharedFd.get(), uid, folder, problem);
-      struct stat own {};
-      if (mine.valid() && fs().Fstat(mine.get(), &own) == 0 && own.st_uid == uid_) {
-        Place shared;
-        shared.folder = folder;
-        shared.files = OpenOrCreateFolder(mine.get(), "files", JoinPath(folder, "files"), shared.problem);
-        if (shared.files.valid())
-          shared.info = OpenOrCreateFolder(mine.get(), "info", JoinPath(folder, "info"), shared.problem);
-        if (shared.problem.empty()) return shared;
-      }
+      Place shared;
+      shared.folder = JoinPath(JoinPath(shownTop, ".Trash"), uid);
+      OpenFiles(shared, sharedFd.get(), uid);
+      if (shared.problem.empty()) return shared;
     }
   }
 
   place.folder = JoinPath(shownTop, ".Trash-" + uid);
-  Fd mine = OpenOrCreateFolder(top.get(), ".Trash-" + uid, place.folder, place.problem);
-  if (!mine.valid()) return place;
-  struct stat own {};
-  if (fs().Fstat(mine.get(), &own) != 0) {
-    place.problem = NotWritable(place.folder, ErrorText(errno));
-    return place;
-  }
-  if (own.st_uid != uid_) {
-    // Someone else's folder under our name could read or keep what we put there.
-    place.problem = JapaneseText(MessageId::TrashNotOwned, place.folder);
-    return place;
-  }
-  place.files = OpenOrCreateFolder(mine.get(), "files", JoinPath(place.folder, "files"), place.problem);
-  if (place.files.valid())
-    place.info = OpenOrCreateFolder(mine.get(), "info", JoinPath(place.folder, "info"), place.problem);
+  OpenFiles(place, top.get(), ".Trash-" + uid);
   return place;
 }
 
@@ -289,6 +292,11 @@ Trash::Place& Trash::PlaceFor(int parentFd, const std::string& parentPath, std::
     }
   }
   return places_.emplace(mountId, std::move(place)).first->second;
+}
+
+const Trash::Place* Trash::PlaceOf(int parentFd, const std::string& parentPath) {
+  const auto parent = FactsOfFd(parentFd);
+  return parent ? &PlaceFor(parentFd, parentPath, parent->mountId) : nullptr;
 }
 
 TrashOutcome Trash::MoveToTrash(int parentFd, const std::string& parentPath, const std::string& name) {

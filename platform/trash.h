@@ -31,6 +31,13 @@ struct TrashOutcome {
 // but unreserved characters and "/"), the date in local time.
 std::string TrashInfoText(const std::string& originalPath, std::time_t deletedAt);
 
+// The rule every folder of a trash passes before a file goes in (or, for a
+// restore, comes out): the data home that holds the home trash, the trash
+// folder, its files/ and info/ must be folders of uid's own that nobody else
+// may write to; else another user could read, keep or swap what goes there.
+// "" when the folder open as fd passes; else why not, as a log stores it.
+std::string TrashFolderRefusal(int fd, const std::string& shownPath, uid_t uid);
+
 class Trash {
  public:
   // dataHome: $XDG_DATA_HOME (or ~/.local/share), which holds the home trash
@@ -44,7 +51,7 @@ class Trash {
   // deletes: a failure leaves the entry where it was and says why.
   TrashOutcome MoveToTrash(int parentFd, const std::string& parentPath, const std::string& name);
 
- private:
+  // The trash of a mount, opened once and checked by TrashFolderRefusal.
   struct Place {
     std::string folder;  // for messages and the outcome
     Fd files, info;
@@ -52,10 +59,17 @@ class Trash {
     dev_t filesDev = 0, infoDev = 0;
     ino_t filesIno = 0, infoIno = 0;
   };
+  // The trash that the files of the directory open as parentFd go to: what
+  // a move uses, and where a restore takes them back from.
+  const Place* PlaceOf(int parentFd, const std::string& parentPath);
+
+ private:
   Place& PlaceFor(int parentFd, const std::string& parentPath, std::uint64_t mountId);
   std::optional<std::uint64_t> HomeMount();
   Place OpenHomeTrash();
   Place OpenTopdirTrash(int parentFd, const std::string& parentPath, std::uint64_t mountId);
+  // The trash folder name below parentFd with its files/ and info/, into place.
+  void OpenFiles(Place& place, int parentFd, const std::string& name) const;
 
   std::string dataHome_;
   uid_t uid_;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -32,6 +33,9 @@ QString DayText(int year, int month, int day) {
 }
 
 QString Shown(std::int64_t bytes) { return gui::Tr(ShownBytes(bytes)); }
+
+// The most of a day's log the window shows as text.
+constexpr std::size_t kMostShownLogBytes = 4 << 20;
 
 // The smallest of 1, 2, 5 times a power of ten that is at least value.
 std::int64_t RoundUp(std::int64_t value) {
@@ -63,8 +67,9 @@ void FillTally(QTableWidget* table, int row, int first, const LogTally& t) {
   table->setItem(row, first + 2, Number(t.filesDeleted));
   table->setItem(row, first + 3, Number(t.filesTrashed));
   table->setItem(row, first + 4, Bytes(t.bytesFreed));
-  table->setItem(row, first + 5, Number(t.filesProtected));
-  table->setItem(row, first + 6, Number(t.errors));
+  table->setItem(row, first + 5, Bytes(t.bytesTrashed));
+  table->setItem(row, first + 6, Number(t.filesProtected));
+  table->setItem(row, first + 7, Number(t.errors));
 }
 
 // Every column as wide as its heading and its widest figure, in either
@@ -119,9 +124,21 @@ int WholeWidth(const QTableWidget* table) {
   return width;
 }
 
+// Deleted files and the bytes they freed stand apart from the files moved to
+// the trash and theirs: those are recoverable and free nothing yet.
 QStringList TallyHeaders() {
   return {gui::Tr("実行"), gui::Tr("検査"), gui::Tr("削除数"), gui::Tr("ごみ箱"),
-          gui::Tr("解放"), gui::Tr("保護"), gui::Tr("エラー")};
+          gui::Tr("解放"), gui::Tr("元に戻せる"), gui::Tr("保護"), gui::Tr("エラー")};
+}
+constexpr int kTallyColumns = 8;
+
+// A square of a chart's colour before its caption in the legend.
+QLabel* Swatch(QWidget* parent, QRgb colour) {
+  QPixmap square(12, 12);
+  square.fill(QColor(colour));
+  auto* label = new QLabel(parent);
+  label->setPixmap(square);
+  return label;
 }
 
 }  // namespace
@@ -132,7 +149,7 @@ BytesChart::BytesChart(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("historyChart"));
   setMinimumHeight(180);
   setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName(gui::Tr("日ごとの解放バイト数"));
+  setAccessibleName(gui::Tr("日ごとの解放バイト数とごみ箱に移したバイト数"));
 }
 
 void BytesChart::SetBars(std::vector<Bar> bars) {
@@ -154,7 +171,7 @@ QRect BytesChart::PlotArea() const {
 
 std::int64_t BytesChart::Scale() const {
   std::int64_t most = 1;
-  for (const Bar& bar : bars_) most = std::max(most, bar.bytes);
+  for (const Bar& bar : bars_) most = std::max(most, bar.bytes + bar.trashedBytes);
   // Round in the unit the labels use (bytes, KB, MB, ...), so that they read 20 MB, not 19 MB.
   std::int64_t unit = 1;
   while (most / unit >= 1024 && unit < (std::int64_t(1) << 40)) unit *= 1024;
@@ -167,17 +184,33 @@ QStringList BytesChart::AxisLabels() const {
   return labels;
 }
 
-QRect BytesChart::BarRect(int index) const {
+// A part that holds anything keeps a sliver, so it never looks like nothing.
+int BytesChart::HeightOf(std::int64_t bytes) const {
+  const int h = int(double(PlotArea().height()) * double(bytes) / double(Scale()));
+  return bytes > 0 ? std::max(h, 2) : 0;
+}
+
+QRect BytesChart::FreedRect(int index) const {
   if (index < 0 || index >= static_cast<int>(bars_.size())) return {};
   const QRect area = PlotArea();
   const double slot = double(area.width()) / bars_.size();
   const int x = area.left() + int(slot * index);
   const int w = std::max(1, int(slot) - 2);
-  const std::int64_t bytes = bars_[static_cast<std::size_t>(index)].bytes;
-  // A day that freed anything keeps a sliver, so it never looks like an empty day.
-  int h = int(double(area.height()) * double(bytes) / double(Scale()));
-  if (bytes > 0) h = std::max(h, 2);
+  const int h = HeightOf(bars_[static_cast<std::size_t>(index)].bytes);
   return QRect(x + 1, area.bottom() - h + 1, w, h);
+}
+
+QRect BytesChart::TrashedRect(int index) const {
+  const QRect freed = FreedRect(index);
+  if (freed.width() == 0) return {};
+  const int h = HeightOf(bars_[static_cast<std::size_t>(index)].trashedBytes);
+  return QRect(freed.left(), freed.top() - h, freed.width(), h);
+}
+
+QRect BytesChart::BarRect(int index) const {
+  const QRect freed = FreedRect(index), trashed = TrashedRect(index);
+  if (freed.width() == 0) return {};
+  return QRect(freed.left(), freed.top() - trashed.height(), freed.width(), freed.height() + trashed.height());
 }
 
 void BytesChart::paintEvent(QPaintEvent*) {
@@ -196,12 +229,15 @@ void BytesChart::paintEvent(QPaintEvent*) {
     p.drawText(QRect(0, y - metrics.height() / 2, area.left() - 6, metrics.height()), Qt::AlignRight | Qt::AlignVCenter,
                labels[part]);
   }
-  const QColor barColor(0x3a, 0x7b, 0xd5);
   for (int i = 0; i < static_cast<int>(bars_.size()); ++i) {
     const Bar& bar = bars_[static_cast<std::size_t>(i)];
     const QRect r = BarRect(i);
-    const QColor color = i == selected_ ? palette().color(QPalette::Highlight).darker(120) : barColor;
-    if (bar.bytes > 0) p.fillRect(r, bar.damaged ? QBrush(color, Qt::BDiagPattern) : QBrush(color));
+    auto fill = [&](const QRect& part, QRgb rgb) {
+      const QColor color = i == selected_ ? QColor(rgb).darker(140) : QColor(rgb);
+      if (part.height() > 0) p.fillRect(part, bar.damaged ? QBrush(color, Qt::BDiagPattern) : QBrush(color));
+    };
+    fill(FreedRect(i), kFreedColour);
+    fill(TrashedRect(i), kTrashedColour);
     if (i == selected_) {
       p.setPen(QPen(palette().color(QPalette::Highlight), 2));
       p.drawRect(QRect(r.left(), area.top(), r.width(), area.height()).adjusted(0, 0, -1, -1));
@@ -233,8 +269,17 @@ HistoryView::HistoryView(std::string programDirectory, QWidget* parent)
   setObjectName(QStringLiteral("historyView"));
   setWindowTitle(gui::Tr("Quillsweep の履歴"));
   auto* layout = new QVBoxLayout(this);
-  auto* heading = new QLabel(gui::Tr("過去30日間に解放したバイト数（日をクリックするとその日の記録を表示します）"), this);
+  auto* heading = new QLabel(
+      gui::Tr("過去30日間に解放したバイト数と、ごみ箱に移したバイト数（日をクリックするとその日の記録を表示します）"), this);
   layout->addWidget(heading);
+  auto* legend = new QHBoxLayout;
+  legend->addWidget(Swatch(this, BytesChart::kFreedColour));
+  legend->addWidget(new QLabel(gui::Tr("解放（削除したファイル）"), this));
+  legend->addSpacing(16);
+  legend->addWidget(Swatch(this, BytesChart::kTrashedColour));
+  legend->addWidget(new QLabel(gui::Tr("ごみ箱（元に戻せるファイル、まだ解放されていません）"), this));
+  legend->addStretch(1);
+  layout->addLayout(legend);
   chart_ = new BytesChart(this);
   layout->addWidget(chart_, 2);
 
@@ -244,7 +289,7 @@ HistoryView::HistoryView(std::string programDirectory, QWidget* parent)
   tables_ = new QTabWidget(splitter);
   tables_->setObjectName(QStringLiteral("historyTables"));
   days_ = MakeTable(tables_, QStringList{gui::Tr("日付")} + TallyHeaders() + QStringList{gui::Tr("状態")}, "historyDays",
-                    8);
+                    kTallyColumns + 1);
   folders_ = MakeTable(tables_, QStringList{gui::Tr("フォルダ")} + TallyHeaders(), "historyFolders", 0);
   days_->setAccessibleName(gui::Tr("日ごとの集計"));
   folders_->setAccessibleName(gui::Tr("フォルダごとの集計"));
@@ -293,6 +338,7 @@ void HistoryView::Reload() {
     bar.day = DayText(local.year, local.month, local.day);
     if (auto found = byDay.find(bar.day); found != byDay.end()) {
       bar.bytes = found->second->tally.bytesFreed;
+      bar.trashedBytes = found->second->tally.bytesTrashed;
       bar.damaged = found->second->damage.has_value();
     }
     bars.push_back(bar);
@@ -305,8 +351,8 @@ void HistoryView::Reload() {
     days_->insertRow(row);
     days_->setItem(row, 0, new QTableWidgetItem(DayText(d.year, d.month, d.day)));
     FillTally(days_, row, 1, d.tally);
-    days_->setItem(row, 8, new QTableWidgetItem(d.damage ? gui::Tr("破損: 壊れた位置まで集計") : QString()));
-    if (d.damage) days_->item(row, 8)->setToolTip(QString::fromStdString(d.damage->description));
+    days_->setItem(row, kTallyColumns + 1, new QTableWidgetItem(d.damage ? gui::Tr("破損: 壊れた位置まで集計") : QString()));
+    if (d.damage) days_->item(row, kTallyColumns + 1)->setToolTip(QString::fromStdString(d.damage->description));
   }
   folders_->setRowCount(0);
   for (const FolderSummary& f : summary_.folders) {
@@ -351,7 +397,12 @@ bool HistoryView::ShowDay(const QString& day) {
 
   const std::string path = JoinPath(programDirectory_, LogFileName(OleDateFromLocal(local)));
   try {
-    log_->setPlainText(QString::fromStdString(logview::FormatText(path, ReadLogFile(path))));
+    // Read as it is shown, and shown up to a few megabytes: the window stays quick on a day of huge runs.
+    logview::StringSink text(kMostShownLogBytes);
+    logview::WriteText(path, LogFile::Open(path, LogLinks::Refused), text);
+    QString shown = QString::fromStdString(text.text);
+    if (text.Full()) shown += QStringLiteral("\n") + gui::Tr("（長い記録のため、ここまでを表示しています。全体は quillsweep-log で表示できます。）");
+    log_->setPlainText(shown);
     return true;
   } catch (const QuillError& e) {
     log_->setPlainText(e.errnum() == ENOENT ? gui::Tr("この日の記録はありません。") + QStringLiteral(" (") + day + u')'

@@ -3,6 +3,7 @@
 // of the last 30 days, the summary of the daily logs by day and by folder,
 // and the log of the day chosen. A window of its own beside the editor's,
 // opened by F2 (or "--history DAY"), so the editor's pages keep their layout.
+#include <QColor>
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
@@ -20,22 +21,31 @@ class QTableWidget;
 namespace quill {
 
 // One bar per day, oldest on the left; painted by hand, no chart library.
+// The bytes freed (files deleted) stand at the bottom of a bar, the bytes
+// moved to the trash (recoverable, not freed) on top of them in a colour of
+// their own.
 class BytesChart : public QWidget {
   Q_OBJECT
 
  public:
   struct Bar {
     QString day;  // "2026-12-20"
-    std::int64_t bytes = 0;
+    std::int64_t bytes = 0;         // freed
+    std::int64_t trashedBytes = 0;  // moved to the trash
     bool damaged = false;
   };
+  static constexpr QRgb kFreedColour = 0x3a7bd5;
+  static constexpr QRgb kTrashedColour = 0xe0a030;
   explicit BytesChart(QWidget* parent = nullptr);
   void SetBars(std::vector<Bar> bars);
   const std::vector<Bar>& bars() const { return bars_; }
   void Select(int index);
   int selected() const { return selected_; }
-  // The area of bar index, in widget coordinates (for tests and clicks).
+  // The area of bar index, in widget coordinates (for tests and clicks): the
+  // whole bar, its part of the freed bytes and its part of the trashed ones.
   QRect BarRect(int index) const;
+  QRect FreedRect(int index) const;
+  QRect TrashedRect(int index) const;
   // The values of the gridlines at 0, half and the top of the scale, as painted.
   QStringList AxisLabels() const;
   QSize sizeHint() const override { return {720, 220}; }
@@ -50,6 +60,7 @@ class BytesChart : public QWidget {
  private:
   QRect PlotArea() const;
   std::int64_t Scale() const;
+  int HeightOf(std::int64_t bytes) const;
 
   std::vector<Bar> bars_;
   int selected_ = -1;

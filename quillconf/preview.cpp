@@ -56,12 +56,13 @@ void FolderPage::Preview() {
     FolderCode record = CompileProgram(folder, kFalse, kFalse, ignoreUser ? kTrue : kFalse,
                                        ignoreSystem ? kTrue : kFalse, lines, ctx_.ui);
     if (!firstSeen_) firstSeen_ = std::make_unique<FirstSeenStore>(ctx_.programDirectory);
-    // The folder is resolved once; every listing and stat below it is made
-    // from that descriptor, each folder read once.
+    // The folder is resolved once, by the rule a run follows; every listing
+    // and stat below it is made from that descriptor, each folder read once.
     SafeTree tree(folder);
-    if (!tree.opened()) {
-      // The run logs this folder with this error and deletes nothing in it.
-      previewError_ = Message(MessageId::FolderMissing);
+    if (!tree.refusal().empty() || !tree.opened()) {
+      // The run logs this folder with this error and deletes nothing in it:
+      // refused (nothing of it is read) or not there.
+      previewError_ = tree.refusal().empty() ? Message(MessageId::FolderMissing) : tree.refusal();
       ctx_.ui.ShowMessage(previewError_);
       return;
     }

@@ -83,7 +83,8 @@ void Put(quill::PackedWriter& out, quill::LogKind kind, const Record& record) {
 }
 
 // A log for each of the last 30 days that had a run: two folders, some days
-// with nothing to delete, a few files protected, the figures varying by day.
+// with nothing to delete, a few files protected, some moved to the trash,
+// the figures varying by day.
 void WriteDemoLogs(const std::string& programDirectory, const std::string& folder) {
   const double now = quill::NowOleDate();
   const std::string folders[] = {folder, folder + "/cache"};
@@ -106,8 +107,10 @@ void WriteDemoLogs(const std::string& programDirectory, const std::string& folde
         file.size = 40000 + ((back + 3) * (i + 7) * 7919) % 900000;
         file.modified = run.startTime - 10;
         const bool kept = i == 0 && f == 0 && back % 3 == 0;
+        // The cache goes to the trash on some days: recoverable, not freed.
+        const bool trashed = !kept && f == 1 && back % 4 < 2 && i % 2 == 0;
         file.status = kept ? quill::kStatusProtected : quill::kStatusDone;
-        file.message = kept ? "削除禁止ファイルです" : "削除しました";
+        file.message = kept ? "削除禁止ファイルです" : trashed ? "ごみ箱に移動しました" : "削除しました";
         Put(out, quill::kLogFile, file);
         ++done.filesExamined;
         ++run.filesExamined;

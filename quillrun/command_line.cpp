@@ -19,13 +19,16 @@ constexpr OptionRow kOptions[] = {
     {.key = kDryRun,
      .name = "dry-run",
      .help = "delete nothing and write nothing (no log, no SaveDate.lst, no\n"
-             "settings): print per folder what a run would delete now and\n"
-             "what the protected names keep, in the form of quillsweep-log;\n"
-             "files not yet in SaveDate.lst count as first seen now"},
+             "settings): print per folder what a run would delete (or trash)\n"
+             "now, what would fail and why, and what the protected names keep,\n"
+             "in the form of quillsweep-log; files not yet in SaveDate.lst\n"
+             "count as first seen now"},
     {.key = kTsv,
      .name = "tsv",
      .help = "with --dry-run: tab-separated rows as quillsweep-log --tsv\n"
-             "prints them; status 1 of a file or subfolder: it would go"},
+             "prints them; status 1 of a file or subfolder: it would go (the\n"
+             "message says when to the trash); status 2 of a file: it would stay,\n"
+             "the message says why"},
     {.key = kHelp, .name = "help", .letter = 'h', .help = "this text"},
     {.key = kVersion, .name = "version", .letter = 'V', .help = "the version"},
 };

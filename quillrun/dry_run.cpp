@@ -18,7 +18,8 @@ namespace quill {
 namespace {
 
 // The records as a run would write them; planned deletions lose their
-// message, since nothing has happened yet.
+// message, since nothing has happened yet. A planned move to the trash keeps
+// it: it is what tells the two apart.
 class PlannedRecords : public LogSink {
  public:
   PlannedRecords() { Add(LogStart{}); }
@@ -26,7 +27,7 @@ class PlannedRecords : public LogSink {
   void Write(const FolderRecord& record) override { Add(record); }
   void Write(const FileRecord& record) override {
     FileRecord planned = record;
-    if (planned.status == kStatusDone) planned.message.clear();
+    if (planned.status == kStatusDone && !WentToTrash(planned)) planned.message.clear();
     Add(std::move(planned));
   }
   void Write(const SubfolderRecord& record) override {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "quillrun/dry_run.h"
 #include "quillrun/run_display.h"
 #include "quillrun/run_driver.h"
+#include "quillrun/run_notification.h"
 #include "quillrun/terminal_interaction.h"
 #include "quillrun/window_module.h"
 #include "settings/settings_store.h"
@@ -71,7 +73,7 @@ class ProgramRun : public WindowedRun {
       }
       AppContext ctx{programDirectory_, *store, ui};
       const RunOutcome outcome = RunQuillrun(ctx, window, countdown_);
-      startTime_ = outcome.startTime;
+      news_ = outcome.news;
       return Code(outcome.Exit());
     } catch (const RunCancelled&) {
       return Code(ExitStatus::Done);
@@ -98,8 +100,8 @@ class ProgramRun : public WindowedRun {
     std::_Exit(Code(ExitStatus::Failed));
   }
 
-  // When the logged run began; 0 while no run was logged.
-  double startTime() const { return startTime_; }
+  // What the logged run did; nullopt while no run was logged.
+  const std::optional<RunNews>& news() const { return news_; }
 
  private:
   // One line on stderr and the run's record, with the memory kept for them.
@@ -122,7 +124,7 @@ class ProgramRun : public WindowedRun {
   std::string programDirectory_;
   bool countdown_;
   Language language_;
-  double startTime_ = 0;
+  std::optional<RunNews> news_;
 };
 
 // The module beside the executable, which need not be the program directory.
@@ -135,19 +137,22 @@ void* OpenWindowModule() {
   }
 }
 
-// The word after a run: only with "Notify" = "1", through the window module,
-// which carries Qt's D-Bus module, so a run without it never loads Qt.
-void NotifyAfterTheRun(const std::string& programDirectory, double startTime) {
-  if (startTime == 0) return;
+// The word after a run, only with "Notify" = "1": told from what the run
+// counted as it logged, without reading the log again and without Qt. Only a
+// run with its window offers the action and waits for it.
+void NotifyAfterTheRun(const std::string& programDirectory, const std::optional<RunNews>& news, bool window) {
+  if (!news) return;
   try {
     SettingsStore store(SettingsStore::DefaultPath(), StoreAccess::ReadOnly);
-    if (!ReadSwitch(store, kNotifySetting)) return;
+    std::string unread;  // the notification asks nobody anything
+    TerminalInteraction ui(ChooseLanguageFromEnvironment(), &unread);
+    AppContext ctx{programDirectory, store, ui};
+    NotifyOptions options;
+    options.offerAction = window;
+    NotifyAfterRun(ctx, *news, options);
   } catch (const QuillError&) {
-    return;
+    // The run is over and logged; without the store there is only no word.
   }
-  void* handle = OpenWindowModule();
-  if (auto entry = handle ? reinterpret_cast<NotifyEntry>(dlsym(handle, kNotifyEntryName)) : nullptr)
-    entry(programDirectory.c_str(), startTime);
 }
 
 int WithWindow(const std::string& programDirectory, int argc, char** argv, bool countdown, Language language) {
@@ -162,7 +167,7 @@ int WithWindow(const std::string& programDirectory, int argc, char** argv, bool 
   }
   // The module stays loaded until the process ends: Qt's own clean-up runs then.
   const int status = entry(argc, argv, &run);
-  NotifyAfterTheRun(programDirectory, run.startTime());
+  NotifyAfterTheRun(programDirectory, run.news(), /*window=*/true);
   return status;
 }
 
@@ -218,7 +223,7 @@ int Main(int argc, char** argv) {
   NoWindow window(language);
   ProgramRun run(programDirectory, /*countdown=*/false, language);
   const int status = run.Run(window, ui);
-  NotifyAfterTheRun(programDirectory, run.startTime());
+  NotifyAfterTheRun(programDirectory, run.news(), /*window=*/false);
   return status;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 
 #include "engine/code_file.h"
 #include "engine/deletion_guard.h"
@@ -25,6 +26,14 @@ namespace {
 
 void Count(std::int32_t& counter) { AddClamped(counter, 1); }
 
+// How one entry ends when nothing is done to it: a status and its message.
+struct Verdict {
+  std::uint8_t status;
+  std::string message;
+};
+Verdict NotDone(std::string message) { return {kStatusNotDone, std::move(message)}; }
+Verdict NotDone(MessageId message) { return NotDone(std::string(StoredText(message))); }
+
 class FolderRun {
  public:
   FolderRun(FolderStage& stage, std::string folderWithSlash, FolderRecord& record)
@@ -36,7 +45,11 @@ class FolderRun {
 
     // The folder is resolved here, once: everything below is reached from this descriptor.
     SafeTree tree(folder_);
-    if (!tree.opened()) return Finish(kStatusError, MessageId::FolderMissing);
+    if (!tree.opened()) {
+      // A path through someone else's link or folder is refused before anything of it is read.
+      if (!tree.refusal().empty()) return Finish(kStatusError, tree.refusal().Japanese());
+      return Finish(kStatusError, MessageId::FolderMissing);
+    }
 
     FolderCode code;
     try {
@@ -74,11 +87,12 @@ class FolderRun {
   }
 
  private:
-  void Finish(std::uint8_t status, MessageId message) {
+  void Finish(std::uint8_t status, std::string message) {
     record_.status = status;
-    record_.message = StoredText(message);
+    record_.message = std::move(message);
     stage_.log.Write(record_);
   }
+  void Finish(std::uint8_t status, MessageId message) { Finish(status, std::string(StoredText(message))); }
 
   void FillNames(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -87,17 +101,8 @@ class FolderRun {
     file_.folder = record_.folder;
   }
 
-  // An entry that is not deleted without being examined: it lies outside the
-  // folder's tree, on another mount, or cannot be reached at all.
-  void Refuse(const std::string& path, std::uint8_t status, std::string_view message) {
-    FillNames(path);
-    file_.size = 0;
-    file_.modified = 0;
-    file_.status = status;
-    file_.message = message;
-    stage_.log.Write(file_);
-  }
-
+  // Every entry that is no folder gives one file record and counts as
+  // examined, whatever becomes of it, so the counters equal the records.
   void HandleEntry(SafeTree& tree, const std::string& path) {
     // No entry has a NUL in its name: the system calls would see only the
     // part before it, and the guard would judge a name that is not deleted.
@@ -107,55 +112,79 @@ class FolderRun {
     // date; a link is a file.
     EntryStat entry;
     const TreeResult reached = tree.Stat(path, entry);
-    switch (reached.outcome) {
-      case TreeOutcome::Done: break;
-      case TreeOutcome::Missing: return;  // vanished, or never there
-      case TreeOutcome::OutsideTree: return Refuse(path, kStatusNotDone, StoredText(MessageId::OutsideFolder));
-      case TreeOutcome::OtherMount:
-        if (S_ISDIR(entry.st.st_mode)) return HandleSubfolder(tree, path, true);
-        return Refuse(path, kStatusNotDone, StoredText(MessageId::MountPoint));
-      // A file record carries no error status: "not done", with the platform's reason.
-      case TreeOutcome::Failed: return Refuse(path, kStatusNotDone, ErrorText(reached.error));
-    }
-    if (S_ISDIR(entry.st.st_mode)) return HandleSubfolder(tree, path, false);
+    if (reached.outcome == TreeOutcome::Missing) return;  // vanished, or never there
+    const bool statted = reached.done() || reached.outcome == TreeOutcome::OtherMount;
+    if (statted && S_ISDIR(entry.st.st_mode)) return HandleSubfolder(tree, path, !reached.done());
 
     FillNames(path);
     stage_.display.ShowProgress(path.size() >= folder_.size() - 1 ? path.substr(folder_.size() - 1) : path);
-
-    const struct stat& st = entry.st;
-    file_.size = ClampToInt32(st.st_size);
-    file_.modified = OleDateFromTime(st.st_mtime);
+    const std::int64_t size = statted ? entry.st.st_size : 0;
+    file_.size = ClampToInt32(size);
+    file_.modified = statted ? OleDateFromTime(entry.st.st_mtime) : 0;
     Count(record_.filesExamined);
     Count(stage_.run.filesExamined);
-    AddClamped(stage_.run.bytesExamined, st.st_size);
+    AddClamped(stage_.run.bytesExamined, size);
 
-    if (protection_.IsProtected(path)) {
-      file_.status = kStatusProtected;
-      file_.message = StoredText(MessageId::FileProtected);
-    } else if (stage_.dryRun) {
-      Plan(path);
-      CountFreed(st.st_size, MessageId::FileDeleted);
+    if (const std::optional<Verdict> kept = Guard(reached, path)) {
+      file_.status = kept->status;
+      file_.message = kept->message;
+    } else {
+      DeleteOrTrash(tree, path, size);
+    }
+    WriteEntry(file_);
+  }
+
+  // Every reason to leave a file alone, in one place and before anything is
+  // done to it: the dry run and the run ask the same.
+  std::optional<Verdict> Guard(const TreeResult& reached, const std::string& path) {
+    switch (reached.outcome) {
+      case TreeOutcome::OutsideTree: return NotDone(MessageId::OutsideFolder);
+      case TreeOutcome::OtherMount: return NotDone(MessageId::MountPoint);
+      // A file record carries no error status: "not done", with the platform's reason.
+      case TreeOutcome::Failed: return NotDone(ErrorText(reached.error));
+      case TreeOutcome::Done:
+      case TreeOutcome::Missing: break;
+    }
+    // No file goes without its record.
+    if (!FitsEncoding(file_)) return NotDone(MessageId::RecordTooLong);
+    if (protection_.IsProtected(path)) return Verdict{kStatusProtected, std::string(StoredText(MessageId::FileProtected))};
+    return std::nullopt;
+  }
+
+  void DeleteOrTrash(SafeTree& tree, const std::string& path, std::int64_t size) {
+    if (stage_.dryRun) {
+      // What the run will meet when it tries, told without trying.
+      Message blocker;
+      if (const TreeResult r = tree.CheckRemovable(path, blocker); !r.done()) {
+        SetVerdict(NotDone(ErrorText(r.error)));
+      } else if (!blocker.empty()) {
+        SetVerdict(NotDone(blocker.Japanese()));
+      } else {
+        Plan(path);
+        CountFreed(size, UsesTrash() ? MessageId::FileTrashed : MessageId::FileDeleted);
+      }
     } else if (Trash* trash = TrashOfRun()) {
       // Into the trash from the parent's descriptor; a file without a usable trash stays, and says why.
       TrashOutcome moved;
       if (!tree.AtParent(path, [&](int parentFd, const std::string& parent, const std::string& name) {
                  moved = trash->MoveToTrash(parentFd, parent, name);
                }).done()) {
-        file_.status = kStatusNotDone;
-        file_.message = StoredText(MessageId::FileInUse);
+        SetVerdict(NotDone(MessageId::FileInUse));
       } else if (!moved.moved) {
-        file_.status = kStatusNotDone;
-        file_.message = moved.message;
+        SetVerdict(NotDone(moved.message));
       } else {
-        CountFreed(st.st_size, MessageId::FileTrashed);
+        CountFreed(size, MessageId::FileTrashed);
       }
     } else if (!tree.DeleteFile(path).done()) {
-      file_.status = kStatusNotDone;
-      file_.message = StoredText(MessageId::FileInUse);
+      SetVerdict(NotDone(MessageId::FileInUse));
     } else {
-      CountFreed(st.st_size, MessageId::FileDeleted);
+      CountFreed(size, MessageId::FileDeleted);
     }
-    stage_.log.Write(file_);
+  }
+
+  void SetVerdict(Verdict verdict) {
+    file_.status = verdict.status;
+    file_.message = std::move(verdict.message);
   }
 
   // A file that left its folder, deleted or moved to the trash.
@@ -167,23 +196,25 @@ class FolderRun {
     file_.message = StoredText(message);
   }
 
+  // Records too long for their encoding were refused above; here they are cut to fit the log.
+  template <typename Record>
+  void WriteEntry(Record& record) {
+    if (!FitsEncoding(record)) FitForLog(record);
+    stage_.log.Write(record);
+  }
+
+  bool UsesTrash() {
+    if (!stage_.useTrash) stage_.useTrash = ReadSwitch(stage_.store, kUseTrashSetting);
+    return *stage_.useTrash;
+  }
   Trash* TrashOfRun() {
-    if (!stage_.useTrash) {
-      stage_.useTrash = ReadSwitch(stage_.store, kUseTrashSetting);
-      if (*stage_.useTrash) stage_.trash.emplace(Trash::ForCurrentUser());
-    }
+    if (UsesTrash() && !stage_.trash) stage_.trash.emplace(Trash::ForCurrentUser());
     return stage_.trash ? &*stage_.trash : nullptr;
   }
 
   // A dry run only notes what would go; a subfolder then counts as empty
   // when everything in it would have gone before it.
-  TreeResult Remove(SafeTree& tree, const std::string& path) {
-    return stage_.dryRun ? Plan(path) : tree.RemoveEmptyFolder(path);
-  }
-  TreeResult Plan(const std::string& path) {
-    stage_.dryRun->gone.insert(path);
-    return {};
-  }
+  void Plan(const std::string& path) { stage_.dryRun->gone.insert(path); }
   TreeResult HoldsEntries(SafeTree& tree, const std::string& path, bool& holds) {
     if (!stage_.dryRun) return tree.HoldsEntries(path, holds);
     FolderListing listing;
@@ -191,6 +222,18 @@ class FolderRun {
     holds = false;
     for (const ListedEntry& e : listing) holds = holds || !stage_.dryRun->gone.contains(path + "/" + e.name);
     return r;
+  }
+  // The removal of an empty subfolder, or in a dry run what would stop it.
+  std::optional<std::string> RemovalFailure(SafeTree& tree, const std::string& path) {
+    if (!stage_.dryRun) {
+      const TreeResult r = tree.RemoveEmptyFolder(path);
+      return r.done() ? std::nullopt : std::optional(ErrorText(r.error));
+    }
+    Message blocker;
+    if (const TreeResult r = tree.CheckRemovable(path, blocker); !r.done()) return ErrorText(r.error);
+    if (!blocker.empty()) return blocker.Japanese();
+    Plan(path);
+    return std::nullopt;
   }
 
   void HandleSubfolder(SafeTree& tree, const std::string& path, bool mountPoint) {
@@ -200,23 +243,27 @@ class FolderRun {
     subfolder_.folder = record_.folder;
     bool holdsEntries = false;
     TreeResult r;
+    std::optional<std::string> failure;
     if (mountPoint) {
       // Neither listed nor removed: what it shows belongs to another mount.
       subfolder_.status = kStatusNotDone;
       subfolder_.message = StoredText(MessageId::MountPoint);
+    } else if (!FitsEncoding(subfolder_)) {
+      subfolder_.status = kStatusNotDone;
+      subfolder_.message = StoredText(MessageId::RecordTooLong);
     } else if (r = HoldsEntries(tree, path, holdsEntries); r.done() && holdsEntries) {
       subfolder_.status = kStatusNotDone;
       subfolder_.message = StoredText(MessageId::SubfolderNotEmpty);
-    } else if (r = r.done() ? Remove(tree, path) : r; !r.done()) {
+    } else if (failure = r.done() ? RemovalFailure(tree, path) : ErrorText(r.error); failure) {
       subfolder_.status = kStatusError;
-      subfolder_.message = ErrorText(r.error);
+      subfolder_.message = *failure;
     } else {
       Count(record_.foldersRemoved);
       Count(stage_.run.foldersRemoved);
       subfolder_.status = kStatusDone;
       subfolder_.message = StoredText(MessageId::SubfolderRemoved);
     }
-    stage_.log.Write(subfolder_);
+    WriteEntry(subfolder_);
   }
 
   FolderStage& stage_;

@@ -7,7 +7,9 @@
 #include "engine/code_file.h"
 #include "engine/first_seen.h"
 #include "engine/interpreter.h"
+#include "engine/log_reader.h"
 #include "engine/log_records.h"
+#include "engine/log_summary.h"
 #include "engine/working_list.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -31,22 +33,36 @@ bool Present(const std::string& path) {
   return fs().Lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-// Passes every record on and notes a folder that ended with status 128.
-class FolderErrorWatch : public LogSink {
+// Passes every record on, notes a folder that ended with status 128 and
+// counts each record once it has been written, as a reader of the log would.
+class RunWatch : public LogSink {
  public:
-  explicit FolderErrorWatch(LogSink& inner) : inner_(inner) {}
+  explicit RunWatch(LogSink& inner) : inner_(inner) {}
   bool folderFailed() const { return folderFailed_; }
-  void Write(const RunRecord& record) override { inner_.Write(record); }
+  const LogTally& tally() const { return tallier_.tally(); }
+  void Write(const RunRecord& record) override {
+    inner_.Write(record);
+    grouper_.Add(record, 0);
+  }
   void Write(const FolderRecord& record) override {
     if (record.status == kStatusError) folderFailed_ = true;
     inner_.Write(record);
+    grouper_.Add(record, 0);
   }
-  void Write(const FileRecord& record) override { inner_.Write(record); }
-  void Write(const SubfolderRecord& record) override { inner_.Write(record); }
+  void Write(const FileRecord& record) override {
+    inner_.Write(record);
+    grouper_.Add(record, 0);
+  }
+  void Write(const SubfolderRecord& record) override {
+    inner_.Write(record);
+    grouper_.Add(record, 0);
+  }
 
  private:
   LogSink& inner_;
   bool folderFailed_ = false;
+  LogTallier tallier_;
+  RunGrouper grouper_{tallier_};
 };
 
 // The run's waits for locks, told on its window.
@@ -91,7 +107,7 @@ CountdownEnd RunCountdown(std::int32_t seconds, RunWindow& window) {
 
 RunOutcome RunEveryFolder(const std::string& programDirectory, SettingsStore& store, RunDisplay& display,
                           LogSink& log, RunRecord& run, DryRunPlan* plan) {
-  FolderErrorWatch watched(log);
+  RunWatch watched(log);
   RunOutcome outcome;
   try {
     WorkingList folders(/*sorted=*/true);
@@ -113,7 +129,8 @@ RunOutcome RunEveryFolder(const std::string& programDirectory, SettingsStore& st
   }
   outcome.folderFailed = watched.folderFailed();
   outcome.runFailed = run.status == kStatusError;
-  log.Write(run);
+  watched.Write(run);
+  outcome.tally = watched.tally();
   return outcome;
 }
 
@@ -121,8 +138,9 @@ RunOutcome RunFolders(AppContext& ctx, RunDisplay& display) {
   RunRecord run;
   run.startTime = NowOleDate();
   std::optional<RunLog> log;
+  const double opened = NowOleDate();
   try {
-    log.emplace(RunLog::Open(ctx.programDirectory, NowOleDate()));
+    log.emplace(RunLog::Open(ctx.programDirectory, opened));
     log->WriteStart();
   } catch (const QuillError& e) {
     ctx.ui.ShowMessage(e.message());
@@ -133,6 +151,7 @@ RunOutcome RunFolders(AppContext& ctx, RunDisplay& display) {
   try {
     outcome = RunEveryFolder(ctx.programDirectory, ctx.store, display, *log, run, nullptr);
     outcome.startTime = run.startTime;
+    outcome.news = RunNews{outcome.tally, LogDay(opened), log->path()};
     log->Close();
     // Logged like any error that breaks the run off, and said: the user may wait on it.
     if (!outcome.lockFailure.empty()) ctx.ui.ShowMessage(outcome.lockFailure);

@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "quillrun/command_line.h"
+#include "quillrun/run_news.h"
 #include "settings/app_context.h"
 
 namespace quill {
@@ -29,10 +30,15 @@ struct RunOutcome {
   bool runFailed = false;     // the run's record has status 128
   bool logFailed = false;     // the closing record could not be written
   // When the run's processing began, as its closing record carries it (0: no
-  // run was logged); the notification after the run finds the run by it.
+  // run was logged).
   double startTime = 0;
   // A lock that could not be had broke the run off: what the user is told.
   Message lockFailure;
+  // What the records of the run add up to, counted as each was written.
+  LogTally tally;
+  // For a run whose closing record was written: what it did and the day of
+  // its log, for the notification after it (which reads no log again).
+  std::optional<RunNews> news;
   ExitStatus Exit() const {
     return folderFailed || runFailed || logFailed ? ExitStatus::Failed : ExitStatus::Done;
   }

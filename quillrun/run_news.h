@@ -1,7 +1,7 @@
 #pragma once
-// What a finished run did, read back from its log, and the words a desktop
-// notification gives it. No window, no bus: the sending is run_notification.
-#include <optional>
+// What a finished run did, as the records it logged add up, and the words a
+// desktop notification gives it. No window, no bus: the sending is
+// run_notification.
 #include <string>
 
 #include "engine/log_records.h"
@@ -16,10 +16,9 @@ struct RunNews {
   std::string logPath;  // that log
 };
 
-// The run closed by `run` in the log of its day under programDirectory (the
-// last run of that log with the same start time). nullopt when the log or
-// the run cannot be read.
-std::optional<RunNews> ReadRunNews(const std::string& programDirectory, const RunRecord& run);
+// The day of the log opened at oleDate, "2026-12-20": where the history
+// view finds the run.
+std::string LogDay(double oleDate);
 
 // Worth a word: the run deleted, trashed or failed something.
 bool WorthNotifying(const LogTally& tally);

@@ -1,22 +1,13 @@
 #include "quillrun/run_notification.h"
 
-#include <sys/stat.h>
-
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusReply>
-#include <QEventLoop>
-#include <QProcess>
-#include <QTimer>
-#include <QVariantMap>
-#include <cstdlib>
+#include <algorithm>
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/program_directory.h"
-#include "platform/path_rules.h"
+#include "platform/session_bus.h"
 #include "settings/app_context.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 
 namespace quill {
@@ -26,136 +17,140 @@ namespace {
 const char kService[] = "org.freedesktop.Notifications";
 const char kPath[] = "/org/freedesktop/Notifications";
 const char kInterface[] = "org.freedesktop.Notifications";
-const char kConnectionName[] = "quillsweep-notify";
 const char kActionHistory[] = "history";
 
-// The session bus that is already running: the address the session gives,
-// or the user's bus socket. Never "autolaunch:", which would start one.
-QString SessionBusAddress() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) {
-    const QString text = QString::fromUtf8(address);
-    return text.startsWith(QLatin1String("autolaunch:")) ? QString() : text;
-  }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return {};
-  const std::string socket = JoinPath(runtime, "bus");
-  struct stat st {};
-  if (fs().Lstat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return {};
-  return QStringLiteral("unix:path=") + QString::fromStdString(socket);
+dbus::MethodCall ToBus(const char* member, std::string signature = "", std::string body = "") {
+  return {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", member, std::move(signature),
+          std::move(body), 0};
 }
 
-// Receives the service's signals for the one notification sent.
-class Answer : public QObject {
-  Q_OBJECT
+// A call of the service that never starts one by activation.
+dbus::MethodCall ToService(const char* member, std::string signature = "", std::string body = "") {
+  return {kService, kPath, kInterface, member, std::move(signature), std::move(body), dbus::kNoAutoStart};
+}
 
- public:
-  explicit Answer(QEventLoop& loop) : loop_(loop) {}
-  uint id = 0;
-  bool chosen = false;
+// The connection that owns the service's name now, "" when none does.
+std::string ServiceOwner(SessionBus& bus, const Deadline& deadline, bool& answered) {
+  dbus::Writer name;
+  name.String(kService);
+  const std::optional<dbus::Message> reply = bus.Call(ToBus("GetNameOwner", "s", name.bytes()), deadline);
+  answered = reply.has_value();
+  if (!reply || reply->type != dbus::MessageType::MethodReturn || reply->signature != "s") return "";
+  dbus::Reader in(reply->body, reply->bigEndian);
+  std::string owner = in.String();
+  return in.failed() ? "" : owner;
+}
 
- public slots:
-  void OnAction(uint notification, const QString& key) {
-    if (notification != id) return;
-    if (key == QLatin1String(kActionHistory) || key == QLatin1String("default")) chosen = true;
-    loop_.quit();
+bool OffersActions(SessionBus& bus, const Deadline& deadline) {
+  const std::optional<dbus::Message> reply = bus.Call(ToService("GetCapabilities"), deadline);
+  if (!reply || reply->type != dbus::MessageType::MethodReturn || reply->signature != "as") return false;
+  dbus::Reader in(reply->body, reply->bigEndian);
+  const std::vector<std::string> capabilities = in.StringArray();
+  return !in.failed() && std::find(capabilities.begin(), capabilities.end(), "actions") != capabilities.end();
+}
+
+std::string NotifyBody(const RunNews& news, const NotifyOptions& options, bool actions) {
+  auto words = [&](const Message& text) { return text.In(options.language); };
+  dbus::Writer body;
+  body.String("Quillsweep");
+  body.Uint32(0);
+  body.String("user-trash-full");
+  body.String(words(NotificationSummary()));
+  body.String(words(NotificationBody(news.tally)));
+  std::vector<std::string> actionList;
+  if (actions)
+    actionList = {"default", words(NotificationAction()), kActionHistory, words(NotificationAction())};
+  body.StringArray(actionList);
+  body.EmptyDictionary();
+  body.Int32(-1);
+  return body.bytes();
+}
+
+// The user's answer to notification id: true when they chose the history.
+// Only the service's own connection speaks for it.
+bool WaitForChoice(SessionBus& bus, const std::string& owner, std::uint32_t id, int milliseconds) {
+  const Deadline deadline(milliseconds);
+  while (std::optional<dbus::Message> signal = bus.NextSignal(deadline)) {
+    if (signal->sender != owner || signal->path != kPath || signal->interface != kInterface) continue;
+    dbus::Reader in(signal->body, signal->bigEndian);
+    if (signal->member == "ActionInvoked" && signal->signature == "us") {
+      const std::uint32_t which = in.Uint32();
+      const std::string key = in.String();
+      if (!in.failed() && which == id) return key == kActionHistory || key == "default";
+    } else if (signal->member == "NotificationClosed" && signal->signature == "uu") {
+      if (in.Uint32() == id && !in.failed()) return false;
+    }
   }
-  void OnClosed(uint notification, uint) {
-    if (notification == id) loop_.quit();
-  }
-
- private:
-  QEventLoop& loop_;
-};
+  return false;
+}
 
 }  // namespace
 
+bool MayOfferAction(uid_t runUser, uid_t busUser) { return runUser != 0 && runUser == busUser; }
+
 NotifyOutcome SendRunNotification(const RunNews& news, const NotifyOptions& options) {
-  const QString address = SessionBusAddress();
-  if (address.isEmpty()) return NotifyOutcome::NoBus;
-  NotifyOutcome outcome = NotifyOutcome::Shown;
-  {
-    QDBusConnection bus = QDBusConnection::connectToBus(address, QLatin1String(kConnectionName));
-    if (!bus.isConnected()) {
-      QDBusConnection::disconnectFromBus(QLatin1String(kConnectionName));
-      return NotifyOutcome::NoBus;
-    }
-    // Asked first, so that no service is started by activation either.
-    const QDBusReply<bool> registered = bus.interface()->isServiceRegistered(QLatin1String(kService));
-    if (!registered.isValid() || !registered.value()) {
-      QDBusConnection::disconnectFromBus(QLatin1String(kConnectionName));
-      return NotifyOutcome::NoService;
-    }
-
-    QDBusMessage capabilities =
-        QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
-                                       QStringLiteral("GetCapabilities"));
-    capabilities.setAutoStartService(false);
-    const QDBusReply<QStringList> caps = bus.call(capabilities, QDBus::Block, 5000);
-    const bool actions = options.openHistory && caps.isValid() && caps.value().contains(QStringLiteral("actions"));
-
-    auto words = [&](const Message& text) { return QString::fromStdString(text.In(options.language)); };
-    QStringList actionList;
-    if (actions)
-      actionList << QStringLiteral("default") << words(NotificationAction()) << QLatin1String(kActionHistory)
-                 << words(NotificationAction());
-    QDBusMessage notify = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
-                                                         QLatin1String(kInterface), QStringLiteral("Notify"));
-    notify.setAutoStartService(false);
-    notify << QStringLiteral("Quillsweep") << uint(0) << QStringLiteral("user-trash-full")
-           << words(NotificationSummary()) << words(NotificationBody(news.tally))
-           << actionList << QVariantMap{} << int(-1);
-
-    QEventLoop loop;
-    Answer answer(loop);
-    if (actions) {
-      // Connected before the call, so that no answer can come before we listen.
-      bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
-                  QStringLiteral("ActionInvoked"), &answer, SLOT(OnAction(uint, QString)));
-      bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
-                  QStringLiteral("NotificationClosed"), &answer, SLOT(OnClosed(uint, uint)));
-    }
-    const QDBusReply<uint> shown = bus.call(notify, QDBus::Block, 5000);
-    if (!shown.isValid()) {
-      outcome = NotifyOutcome::Refused;
-    } else if (actions) {
-      answer.id = shown.value();
-      QTimer::singleShot(options.waitMilliseconds, &loop, &QEventLoop::quit);
-      loop.exec();
-      if (answer.chosen) {
-        outcome = NotifyOutcome::ActionChosen;
-        options.openHistory(QString::fromStdString(news.day));
-      }
+  const Deadline deadline(options.busMilliseconds);
+  SessionBus::Opened opened = SessionBus::Connect(SessionBusAddresses(), deadline);
+  if (!opened.bus) {
+    switch (opened.failure) {
+      case BusFailure::NotOurs: return NotifyOutcome::NotOurs;
+      case BusFailure::NoAnswer: return NotifyOutcome::NoAnswer;
+      case BusFailure::Refused: return NotifyOutcome::Refused;
+      default: return NotifyOutcome::NoBus;
     }
   }
-  QDBusConnection::disconnectFromBus(QLatin1String(kConnectionName));
-  return outcome;
+  SessionBus& bus = *opened.bus;
+
+  // Asked first, so that no service is started by activation either.
+  bool answered = false;
+  const std::string owner = ServiceOwner(bus, deadline, answered);
+  if (!answered) return NotifyOutcome::NoAnswer;
+  if (owner.empty()) return NotifyOutcome::NoService;
+
+  const bool actions = options.offerAction && options.openHistory &&
+                       MayOfferAction(fs().GetUid(), bus.peerUid()) && OffersActions(bus, deadline);
+  if (actions) {
+    // Listened for before the call, so that no answer can come before we listen.
+    dbus::Writer rule;
+    rule.String(std::string("type='signal',sender='") + kService + "',path='" + kPath + "',interface='" + kInterface +
+                "'");
+    const std::optional<dbus::Message> matched = bus.Call(ToBus("AddMatch", "s", rule.bytes()), deadline);
+    if (!matched) return NotifyOutcome::NoAnswer;
+  }
+  const std::optional<dbus::Message> shown =
+      bus.Call(ToService("Notify", "susssasa{sv}i", NotifyBody(news, options, actions)), deadline);
+  if (!shown) return NotifyOutcome::NoAnswer;
+  if (shown->type != dbus::MessageType::MethodReturn || shown->signature != "u") return NotifyOutcome::Refused;
+  if (!actions) return NotifyOutcome::Shown;
+  dbus::Reader in(shown->body, shown->bigEndian);
+  const std::uint32_t id = in.Uint32();
+  if (in.failed() || !WaitForChoice(bus, owner, id, options.waitMilliseconds)) return NotifyOutcome::Shown;
+  options.openHistory(news.day);
+  return NotifyOutcome::ActionChosen;
 }
 
-NotifyOutcome NotifyAfterRun(AppContext& ctx, const RunRecord& run, NotifyOptions options) {
+NotifyOutcome NotifyAfterRun(AppContext& ctx, const RunNews& news, NotifyOptions options) {
   try {
     if (!ReadSwitch(ctx.store, kNotifySetting)) return NotifyOutcome::Off;
   } catch (const std::exception&) {
     return NotifyOutcome::Off;  // the run is over and logged; a store that fails now costs only the word
   }
-  const std::optional<RunNews> news = ReadRunNews(ctx.programDirectory, run);
-  if (!news) return NotifyOutcome::NoNews;
-  if (!WorthNotifying(news->tally)) return NotifyOutcome::NothingToSay;
-  if (!options.openHistory) {
+  if (!WorthNotifying(news.tally)) return NotifyOutcome::NothingToSay;
+  if (options.offerAction && !options.openHistory) {
     // The editor beside Quillrun: with a system install it is not in the program directory.
-    QString editor;
+    std::string editor;
     try {
-      editor = QString::fromStdString(JoinPath(ExecutableDirectory(), "Quillconf"));
+      editor = JoinPath(ExecutableDirectory(), "Quillconf");
     } catch (const QuillError&) {
-      return NotifyOutcome::NoNews;
+      options.offerAction = false;
     }
-    options.openHistory = [editor](const QString& day) {
-      QProcess::startDetached(editor, {QStringLiteral("--history"), day});
+    options.openHistory = [editor](const std::string& day) {
+      std::string program = editor, option = "--history", shownDay = day;
+      char* argv[] = {program.data(), option.data(), shownDay.data(), nullptr};
+      fs().Spawn(editor.c_str(), argv);
     };
   }
-  return SendRunNotification(*news, options);
+  return SendRunNotification(news, options);
 }
 
 }  // namespace quill
-
-#include "run_notification.moc"

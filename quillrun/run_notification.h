@@ -1,10 +1,15 @@
 #pragma once
 // One desktop notification after a run (org.freedesktop.Notifications over
-// the session bus), with an action that opens the day's log in the editor's
-// history view. Never starts a bus or a notification service: with none
-// running, nothing is shown.
-#include <QString>
+// the session bus of platform/session_bus.h), with an action that opens the
+// day's log in the editor's history view. Never starts a bus or a
+// notification service, never talks to one of another user's, and never
+// keeps the run alive: one deadline of a few seconds bounds the whole
+// exchange, and only a run with a window waits, for a while, for the user's
+// choice. No toolkit: the run without a window notifies without loading Qt.
+#include <sys/types.h>
+
 #include <functional>
+#include <string>
 
 #include "platform/language.h"
 #include "quillrun/run_news.h"
@@ -16,29 +21,41 @@ struct AppContext;
 enum class NotifyOutcome {
   Off,          // "Notify" is not "1"
   NothingToSay, // the run deleted, trashed and failed nothing
-  NoNews,       // the run could not be read back from its log
   NoBus,        // no session bus to reach without starting one
+  NotOurs,      // the session bus named is another user's: nothing was sent
+  NoAnswer,     // the bus or the service did not answer in time
   NoService,    // no notification service on the bus
-  Refused,      // the service answered the call with an error
-  Shown,        // shown; nobody chose the action
+  Refused,      // the bus or the service refused
+  Shown,        // shown; nobody chose the action, or none was offered
   ActionChosen, // shown, and the user asked for the history view
 };
 
 struct NotifyOptions {
-  // How long to wait for the user's choice before the program ends.
+  // Connecting, authenticating, Hello and every call: one deadline for all.
+  int busMilliseconds = 3000;
+  // Whether to offer the action and wait for the user's choice (a run with
+  // its window); false ends the exchange once the notification is shown.
+  bool offerAction = true;
+  // How long to wait for that choice before the program ends.
   int waitMilliseconds = 120000;
   // The language of its words.
   Language language = ChooseLanguageFromEnvironment();
   // Opens the history view at the day ("2026-12-20").
-  std::function<void(const QString& day)> openHistory;
+  std::function<void(const std::string& day)> openHistory;
 };
 
-// Sends the notification for news and waits for the user's answer.
+// Whether a notification to a bus served by busUser may carry an action that
+// starts a program: never for a run as root, never when the run's user is
+// not the session's.
+bool MayOfferAction(uid_t runUser, uid_t busUser);
+
+// Sends the notification for news; with an action offered, waits for the
+// user's answer.
 NotifyOutcome SendRunNotification(const RunNews& news, const NotifyOptions& options);
 
-// The hook after a run: reads "Notify" of section "System", reads the run back
-// from its log and, when it is worth a word, notifies. The action starts
-// Quillconf of the program directory on the history view.
-NotifyOutcome NotifyAfterRun(AppContext& ctx, const RunRecord& run, NotifyOptions options = {});
+// The hook after a run: reads "Notify" of section "System" and, when the
+// run's news is worth a word, notifies. The action starts Quillconf beside
+// the running program on the history view.
+NotifyOutcome NotifyAfterRun(AppContext& ctx, const RunNews& news, NotifyOptions options = {});
 
 }  // namespace quill

@@ -2,15 +2,24 @@
 
 #include <cstdio>
 
+#include "platform/shown_text.h"
+
 namespace quill {
 
-// The messages' CR LF line breaks become the terminal's.
+// The messages' CR LF line breaks become the terminal's; within a line, a
+// name they carry is shown as any name is (platform/shown_text.h).
 std::string TerminalInteraction::Lines(const Message& message) const {
   const std::string text = message.In(language_);
   std::string out = "Quillrun: ";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::size_t lineEnd = end;
+    if (lineEnd > at && text[lineEnd - 1] == '\r') --lineEnd;
+    out += ShowText(std::string_view(text).substr(at, lineEnd - at), TextForm::Line);
+    if (end < text.size()) out += '\n';
+    at = end + 1;
   }
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out + "\n";

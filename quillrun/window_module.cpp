@@ -16,10 +16,7 @@
 #include "quillrun/fmain_window.h"
 #include "platform/address_space.h"
 #include "platform/interaction.h"
-#include "quillrun/run_notification.h"
 #include "platform/window_places.h"
-#include "settings/app_context.h"
-#include "settings/settings_store.h"
 
 namespace quill {
 namespace {
@@ -113,31 +110,4 @@ extern "C" __attribute__((visibility("default"))) int QuillrunWithWindow(int arg
   } catch (const std::system_error&) {
     return run->WindowFailed();  // no thread: no room for its stack
   }
-}
-
-extern "C" __attribute__((visibility("default"))) int QuillrunNotify(const char* programDirectory, double startTime) {
-  using namespace quill;
-  try {
-    SettingsStore store(SettingsStore::DefaultPath(), StoreAccess::ReadOnly);
-    // The window's application has ended with the run; the bus needs one of its own.
-    static int argc = 1;
-    static char name[] = "Quillrun";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-    class Silent : public Interaction {
-     public:
-      void ShowMessage(const Message&) override {}
-      bool AskYesNo(const Message&, MessageIcon) override { return false; }
-      std::string InputBox(const Message&, const std::string&) override { return {}; }
-      std::string PickFolder() override { return {}; }
-    } silent;
-    AppContext ctx{programDirectory, store, silent};
-    RunRecord run;
-    run.startTime = startTime;
-    NotifyAfterRun(ctx, run);
-  } catch (const std::exception&) {
-    // The run is over and logged; without the store there is only no word.
-  }
-  return 0;
 }

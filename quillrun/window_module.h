@@ -31,13 +31,7 @@ class WindowedRun {
 // run->WindowFailed's when the window cannot be made.
 using WindowEntry = int (*)(int argc, char** argv, WindowedRun* run);
 
-// The notification after a run (Qt's D-Bus module is in the module too): for
-// the run whose processing began at startTime, when "Notify" is "1". Waits
-// for the user's answer; returns 0.
-using NotifyEntry = int (*)(const char* programDirectory, double startTime);
-
 inline constexpr char kWindowEntryName[] = "QuillrunWithWindow";
-inline constexpr char kNotifyEntryName[] = "QuillrunNotify";
 inline constexpr char kWindowModuleName[] = "quillrun-window.so";
 
 }  // namespace quill

@@ -12,7 +12,7 @@ mkdir -p "$build"
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLSWEEP_FUZZ=ON \
   -DQUILLSWEEP_GUI=OFF -DQUILLSWEEP_TESTS=OFF -DQUILLSWEEP_BENCH=OFF >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 2; }
-targets=(code_file save_date log_reader code_text pattern_match)
+targets=(code_file save_date log_reader code_text pattern_match dbus_message)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >"$build/build.log" 2>&1 ||
   { tail -50 "$build/build.log"; exit 2; }
 

@@ -3,6 +3,8 @@
 #   scripts/reliability.sh                 all of the below (the fuzzers FUZZ_SECONDS=60 s each)
 #   scripts/reliability.sh symlink-swap    subfolders swapped for links during the folder stage
 #   scripts/reliability.sh folder-swap     the configured folder itself swapped for a link once it is open
+#   scripts/reliability.sh configured-path a user swapping their folder, and one on its way, for links to
+#                                          a victim folder of root's, against a root run (needs useradd)
 #   scripts/reliability.sh bind-mount      bind mounts appearing on subfolders during the folder stage
 #   scripts/reliability.sh empty-folder    files arriving in subfolders that are being removed
 #   scripts/reliability.sh crash           SIGKILLs during Code.lst rewrites
@@ -21,6 +23,7 @@ which="${1:-all}"
 declare -A filters=(
   [symlink-swap]='SymlinkSwapRace.TheFolderStage*'
   [folder-swap]='SymlinkSwapRace.TheConfiguredFolder*'
+  [configured-path]='ConfiguredPathRace.*'
   [bind-mount]='BindMountRace.*'
   [empty-folder]='*EmptyFolderRace*'
   [crash]='CrashDuringSave.*'
@@ -47,7 +50,7 @@ if [ "$which" = all ]; then
 elif [ -n "${filters[$which]:-}" ]; then
   filter="${filters[$which]}"
 else
-  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 

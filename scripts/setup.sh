@@ -15,7 +15,7 @@ source scripts/common.sh
 # xclip owns and reads the X clipboard beside the editor.
 program_packages=(g++ cmake make pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
                   libsqlite3-dev libxcb1-dev fonts-ipafont-gothic desktop-file-utils systemd)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev e2fsprogs sqlite3 dbus clang libclang-rt-14-dev
+test_packages=(procps libgtest-dev libgmock-dev libbenchmark-dev e2fsprogs sqlite3 dbus clang libclang-rt-14-dev
                man-db xvfb x11-utils xdotool imagemagick openbox dpkg-dev debhelper lintian appstream
                weston qt6-wayland xwayland xclip)
 build_dir="${BUILD_DIR:-build}"

@@ -1,5 +1,7 @@
 #include "tools/log_command.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <optional>
 
@@ -7,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/command_options.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/ole_date.h"
 #include "engine/log_summary.h"
 #include "platform/path_rules.h"
@@ -47,6 +50,23 @@ std::optional<int> ParseDays(const std::string& text) {
   return n;
 }
 
+// Whether two paths name the same folder (both must exist).
+bool SameFolder(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return !a.empty() && !b.empty() && fs().FstatAt(AT_FDCWD, a.c_str(), &sa, 0) == 0 &&
+         fs().FstatAt(AT_FDCWD, b.c_str(), &sb, 0) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A file the user names may be reached through the link they typed, except
+// in a folder of logs: there it is a log, opened as the logs are.
+LogLinks LinksOfTypedFile(const std::string& path, const std::vector<std::string>& logFolders) {
+  const PathParts parts = SplitPath(path);
+  const std::string folder = parts.hasFolder ? std::string(parts.folder) : ".";
+  for (const std::string& logs : logFolders)
+    if (SameFolder(folder, logs)) return LogLinks::Refused;
+  return LogLinks::Followed;
+}
+
 CommandResult Usage(const std::string& problem) {
   return CommandResult{kExitUsage, "", BadUsageText("quillsweep-log", problem)};
 }
@@ -67,9 +87,11 @@ constexpr OptionRow kOptions[] = {
     {.key = kSummary,
      .name = "summary",
      .help = "one row per day (runs, files examined, deleted, moved to the\n"
-             "trash, bytes freed, protected, errors) and one per folder,\n"
-             "from every daily log in DIR; a damaged log is counted up to\n"
-             "its damage and marked, a file that is no log is named"},
+             "trash, bytes freed by the deleted ones, bytes of the trashed\n"
+             "ones, which free nothing until the trash is emptied,\n"
+             "protected, errors) and one per folder, from every daily log\n"
+             "in DIR; a damaged log is counted up to its damage and marked,\n"
+             "a file that is no log is named with the reason"},
     {.key = kDays,
      .name = "days",
      .value = "N",
@@ -99,14 +121,15 @@ std::string LogUsage() {
          OptionHelp(kOptions, kOperands) +
          "An option's value follows it, or an \"=\" (--dir=DIR); \"--\" ends the options.\n"
          "\n"
-         "Control bytes in names are shown as \\xNN. The log is only read, never written.\n"
+         "Control characters (C0 and C1) and bidirectional controls in names are shown\n"
+         "byte by byte as \\xNN. The log is only read, never written.\n"
          "Exit status: 0 read completely; 1 the log is torn or damaged (everything\n"
          "before the damage is printed), or with --summary a log is damaged or is no\n"
          "log; 2 bad arguments, or no such log.\n";
 }
 
 CommandResult RunLogCommand(const std::vector<std::string>& args, const std::string& programDirectory,
-                            Language language) {
+                            Language language, TextSink* out) {
   const ParsedArguments parsed = ParseArguments(kOptions, args, Operands::Taken);
   if (!parsed.problem.empty()) return Usage(parsed.problem);
   if (parsed.Has(kHelp)) return CommandResult{kExitFine, LogUsage(), ""};
@@ -146,6 +169,7 @@ CommandResult RunLogCommand(const std::vector<std::string>& args, const std::str
   const bool byDay = !target || LooksLikeDay(*target);
   if (byDay && folder.empty()) return Usage("cannot tell the program directory: name it with --dir");
   std::string path, what;
+  LogLinks links = LogLinks::Refused;
   if (!target) {
     path = JoinPath(folder, LogFileName(NowOleDate()));
     what = "today's log";
@@ -157,19 +181,32 @@ CommandResult RunLogCommand(const std::vector<std::string>& args, const std::str
   } else {
     path = *target;
     what = "the log file";
+    links = LinksOfTypedFile(path, {folder, programDirectory});
   }
 
-  ParsedLog log;
-  try {
-    log = ReadLogFile(path);
-  } catch (const QuillError& e) {
+  CommandResult result;
+  StringSink collected;
+  TextSink& sink = out ? *out : collected;
+  auto cannotRead = [&](const QuillError& e) {
     std::string text = "quillsweep-log: cannot read " + what + " " + path + ": " + e.message().In(language) + "\n";
     if (e.errnum() == ENOENT && !target) text += "Quillrun has not run today in " + folder + ".\n";
-    return CommandResult{kExitUsage, "", text};
+    return text;
+  };
+  std::optional<LogFile> log;
+  try {
+    log.emplace(LogFile::Open(path, links));
+  } catch (const QuillError& e) {
+    return CommandResult{kExitUsage, "", cannotRead(e)};
   }
-  CommandResult result;
-  result.out = tsv ? FormatTsv(log) : FormatText(path, log);
-  result.status = log.damage ? kExitDamaged : kExitFine;
+  try {
+    const std::optional<LogDamage> damage = tsv ? WriteTsv(*log, sink) : WriteText(path, *log, sink);
+    result.status = damage ? kExitDamaged : kExitFine;
+  } catch (const QuillError& e) {
+    // A read that fails part of the way: what was printed stands, the failure is said.
+    result.err = cannotRead(e);
+    result.status = kExitUsage;
+  }
+  result.out = std::move(collected.text);
   return result;
 }
 

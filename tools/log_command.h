@@ -7,6 +7,7 @@
 
 #include "platform/command_options.h"
 #include "platform/language.h"
+#include "tools/log_view.h"
 
 namespace quill::logview {
 
@@ -22,8 +23,10 @@ struct CommandResult {
 // args excludes the program name. programDirectory is where the logs are
 // looked up unless --dir names another folder; empty when it is not known.
 // Messages of the core (why a log cannot be read) are given in language.
+// The printed form goes to out as it is made when out is given (the log is
+// read as it is printed), else into the result's out.
 CommandResult RunLogCommand(const std::vector<std::string>& args, const std::string& programDirectory,
-                            Language language = Language::Japanese);
+                            Language language = Language::Japanese, TextSink* out = nullptr);
 
 // The text of --help, and the options it lists.
 std::string LogUsage();

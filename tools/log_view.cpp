@@ -20,13 +20,13 @@ std::string StatusWord(std::uint8_t kind, std::uint8_t status, Tense tense = Ten
   switch (kind) {
     case kLogFile:
       if (status == kStatusDone) return plan ? "would delete" : "deleted";
-      if (status == kStatusNotDone) return "not deleted";
+      if (status == kStatusNotDone) return plan ? "would fail" : "not deleted";
       if (status == kStatusProtected) return "protected";
       break;
     case kLogSubfolder:
       if (status == kStatusDone) return plan ? "would remove" : "removed";
       if (status == kStatusNotDone) return "kept";
-      if (status == kStatusError) return "error";
+      if (status == kStatusError) return plan ? "would fail" : "error";
       break;
     default:
       if (status == kStatusDone) return "done";
@@ -83,9 +83,12 @@ const char* Removed(Tense tense) { return tense == Tense::Planned ? "to remove "
 // ---- text ----
 
 void TextFile(std::string& out, const FileRecord& r, Tense tense) {
-  const std::string status = WentToTrash(r) ? "trashed     " : EntryStatus(kLogFile, r.status, tense);
+  const bool trashed = WentToTrash(r);
+  const bool plan = tense == Tense::Planned;
+  std::string status = trashed ? (plan ? "would trash" : "trashed") : EntryStatus(kLogFile, r.status, tense);
+  if (trashed) status.resize(plan ? 13 : 12, ' ');
   out += "    file       " + status + ShowText(FilePath(r), false) + "  " + Num(r.size) + " bytes  " +
-         FormatDate(r.modified) + Message(r.message) + "\n";
+         FormatDate(r.modified) + (trashed && plan ? std::string() : Message(r.message)) + "\n";
 }
 
 void TextSubfolder(std::string& out, const SubfolderRecord& r, Tense tense) {
@@ -93,7 +96,66 @@ void TextSubfolder(std::string& out, const SubfolderRecord& r, Tense tense) {
          Message(r.message) + "\n";
 }
 
-void TextFolder(std::string& out, const LoggedFolder& folder, Tense tense) {
+// What the text form tells before a run's or a folder's entries, which
+// their log gives only after them: read in a first pass over the log.
+// The records count a file moved to the trash as deleted; the text tells
+// those apart, as recoverable and not freed.
+struct Trashed {
+  std::int64_t files = 0, bytes = 0;
+  void Add(const FileRecord& r) {
+    ++files;
+    bytes += r.size;
+  }
+};
+struct FolderOutline {
+  std::optional<FolderRecord> record;
+  std::string name;  // of its first entry, for a folder the log leaves unfinished
+  Trashed trashed;
+};
+struct RunOutline {
+  bool started = false;
+  std::optional<RunRecord> closing;
+  std::vector<FolderOutline> folders;
+  Trashed trashed;
+};
+
+std::string TrashedLine(const char* indent, const Trashed& t) {
+  return t.files == 0 ? std::string()
+                      : std::string(indent) + "of these moved to the trash (recoverable, not freed): " + Num(t.files) +
+                            " (" + Num(t.bytes) + " bytes)\n";
+}
+
+class Outline : public RunGroups {
+ public:
+  std::vector<RunOutline> runs;
+  void RunBegins(std::size_t, bool started) override {
+    runs.emplace_back();
+    runs.back().started = started;
+  }
+  void FolderBegins(std::size_t) override { runs.back().folders.emplace_back(); }
+  void File(const FileRecord& r, std::size_t) override {
+    Name(r.folder);
+    if (!WentToTrash(r)) return;
+    runs.back().trashed.Add(r);
+    runs.back().folders.back().trashed.Add(r);
+  }
+  void Subfolder(const SubfolderRecord& r, std::size_t) override { Name(r.folder); }
+  void FolderEnds(const FolderRecord* record, std::size_t) override {
+    if (record) runs.back().folders.back().record = *record;
+  }
+  void RunEnds(const RunRecord* record, std::size_t) override {
+    if (record) runs.back().closing = *record;
+  }
+
+ private:
+  // Entries carry their configured folder, so an unfinished folder still has a name.
+  void Name(const std::string& folder) {
+    FolderOutline& open = runs.back().folders.back();
+    if (open.name.empty()) open.name = folder;
+  }
+};
+
+void TextFolderHead(std::string& out, const FolderOutline& folder, Tense tense) {
   if (folder.record) {
     const FolderRecord& r = *folder.record;
     std::vector<std::string> options = SetOptions(r, false);
@@ -102,22 +164,14 @@ void TextFolder(std::string& out, const LoggedFolder& folder, Tense tense) {
            StatusWord(kLogFolder, r.status) + ": " + ShowText(r.message, false) + "\n";
     out += "    files examined " + Num(r.filesExamined) + ", " + Deleted(tense) + Num(r.filesDeleted) +
            "; subfolders found " + Num(r.foldersFound) + ", " + Removed(tense) + Num(r.foldersRemoved) + "\n";
+    out += TrashedLine("      ", folder.trashed);
   } else {
-    // Entries carry their configured folder, so the unfinished folder still has a name.
-    std::string name;
-    const LogRecord& first = folder.items.front().record;
-    if (const auto* f = std::get_if<FileRecord>(&first)) name = f->folder;
-    if (const auto* s = std::get_if<SubfolderRecord>(&first)) name = s->folder;
-    out += "  Folder " + ShowText(name, false) +
+    out += "  Folder " + ShowText(folder.name, false) +
            "  not finished: the log has no record closing this folder\n";
-  }
-  for (const LogEntry& item : folder.items) {
-    if (const auto* f = std::get_if<FileRecord>(&item.record)) TextFile(out, *f, tense);
-    if (const auto* s = std::get_if<SubfolderRecord>(&item.record)) TextSubfolder(out, *s, tense);
   }
 }
 
-void TextRun(std::string& out, std::size_t number, const LoggedRun& run, Tense tense) {
+void TextRunHead(std::string& out, std::size_t number, const RunOutline& run, Tense tense) {
   out += "Run " + Num(static_cast<std::int64_t>(number));
   if (run.closing) {
     const RunRecord& r = *run.closing;
@@ -127,13 +181,54 @@ void TextRun(std::string& out, std::size_t number, const LoggedRun& run, Tense t
            " bytes), " + Deleted(tense) + Num(r.filesDeleted) + " (" + Num(r.bytesDeleted) +
            " bytes); subfolders found " + Num(r.foldersFound) + ", " + Removed(tense) +
            Num(r.foldersRemoved) + "\n";
+    out += TrashedLine("    ", run.trashed);
   } else {
     out += "  not finished: no closing record (the run is still going or ended abnormally)\n";
   }
   if (!run.started) out += "  (no start marker before this run)\n";
   if (run.folders.empty()) out += "  no folders\n";
-  for (const LoggedFolder& folder : run.folders) TextFolder(out, folder, tense);
 }
+
+// The second pass: each run and folder headed by its outline, then its entries.
+class TextPrinter : public RunGroups {
+ public:
+  TextPrinter(const std::vector<RunOutline>& runs, Tense tense, TextSink& out)
+      : runs_(runs), tense_(tense), out_(out) {}
+  void RunBegins(std::size_t, bool started) override {
+    ++run_;
+    folder_ = 0;
+    // A log cut shorter between the passes shows what the second one reads.
+    RunOutline unknown;
+    unknown.started = started;
+    text_ = "\n";
+    TextRunHead(text_, run_, run_ <= runs_.size() ? runs_[run_ - 1] : unknown, tense_);
+    out_.Put(text_);
+  }
+  void FolderBegins(std::size_t) override {
+    ++folder_;
+    text_.clear();
+    const bool known = run_ <= runs_.size() && folder_ <= runs_[run_ - 1].folders.size();
+    TextFolderHead(text_, known ? runs_[run_ - 1].folders[folder_ - 1] : FolderOutline{}, tense_);
+    out_.Put(text_);
+  }
+  void File(const FileRecord& r, std::size_t) override {
+    text_.clear();
+    TextFile(text_, r, tense_);
+    out_.Put(text_);
+  }
+  void Subfolder(const SubfolderRecord& r, std::size_t) override {
+    text_.clear();
+    TextSubfolder(text_, r, tense_);
+    out_.Put(text_);
+  }
+
+ private:
+  const std::vector<RunOutline>& runs_;
+  Tense tense_;
+  TextSink& out_;
+  std::size_t run_ = 0, folder_ = 0;
+  std::string text_;
+};
 
 // ---- TSV ----
 
@@ -219,74 +314,97 @@ std::string FormatDate(double oleDate) {
   return buffer;
 }
 
-std::string ShowText(const std::string& text, bool tsv) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (tsv && c == '\\') {
-      out += "\\\\";
-    } else if (tsv && c == '\t') {
-      out += "\\t";
-    } else if (tsv && c == '\n') {
-      out += "\\n";
-    } else if (tsv && c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
-      out += buffer;
-    } else {
-      out += static_cast<char>(c);
-    }
+std::optional<LogDamage> WriteText(const std::string& source, const LogEntries& log, TextSink& out, Tense tense) {
+  out.Put(tense == Tense::Planned ? "Dry run over " + ShowText(source, false) + ": nothing was deleted or written\n"
+                                  : "Log " + ShowText(source, false) + "\n");
+  Outline outline;
+  RunGrouper first(outline);
+  const std::optional<LogDamage> damage = log.ForEach([&](const LogEntry& entry) {
+    first.Add(entry);
+    return true;
+  });
+  first.Finish();
+  if (outline.runs.empty() && !damage) out.Put("No runs recorded.\n");
+
+  TextPrinter printer(outline.runs, tense, out);
+  RunGrouper second(printer);
+  log.ForEach([&](const LogEntry& entry) {
+    second.Add(entry);
+    return !out.Full();
+  });
+  if (damage && !out.Full()) {
+    out.Put("\nDAMAGED at byte " + std::to_string(damage->offset) + ": " + damage->description +
+            ".\nEverything before byte " + std::to_string(damage->offset) +
+            " is shown above; nothing after it was read.\n");
   }
-  return out;
+  return damage;
+}
+
+std::optional<LogDamage> WriteTsv(const LogEntries& log, TextSink& out) {
+  out.Put(
+      "run\toffset\tkind\tfolder\tpath\tstatus\tmessage\tsize\tmodified\toptions\t"
+      "files_examined\tfiles_deleted\tbytes_examined\tbytes_deleted\tfolders_found\t"
+      "folders_removed\tstarted\n");
+  // Rows in the log's order: items precede their folder record, the run record comes last.
+  class Rows : public RunGroups {
+   public:
+    explicit Rows(TextSink& out) : out_(out) {}
+    std::size_t runs = 0;
+    bool lastClosed = false;
+    void RunBegins(std::size_t offset, bool started) override {
+      ++runs;
+      lastClosed = false;
+      if (started) Put(LogEntry{offset, LogStart{}});
+    }
+    void File(const FileRecord& r, std::size_t offset) override { Put(LogEntry{offset, r}); }
+    void Subfolder(const SubfolderRecord& r, std::size_t offset) override { Put(LogEntry{offset, r}); }
+    void FolderEnds(const FolderRecord* r, std::size_t offset) override {
+      if (r) Put(LogEntry{offset, *r});
+    }
+    void RunEnds(const RunRecord* r, std::size_t offset) override {
+      if (!r) return;
+      lastClosed = true;
+      Put(LogEntry{offset, *r});
+    }
+
+   private:
+    void Put(const LogEntry& entry) {
+      text_.clear();
+      Emit(text_, EntryRow(runs, entry));
+      out_.Put(text_);
+    }
+    TextSink& out_;
+    std::string text_;
+  } rows(out);
+  RunGrouper grouper(rows);
+  const std::optional<LogDamage> damage = log.ForEach([&](const LogEntry& entry) {
+    grouper.Add(entry);
+    return !out.Full();
+  });
+  if (damage && !out.Full()) {
+    Row row;
+    // The damage belongs to the last run unless it ended before it.
+    row.run = rows.runs == 0 || rows.lastClosed ? rows.runs + 1 : rows.runs;
+    row.offset = damage->offset;
+    row.kind = "damaged";
+    row.message = damage->description;
+    std::string text;
+    Emit(text, row);
+    out.Put(text);
+  }
+  return damage;
 }
 
 std::string FormatText(const std::string& source, const ParsedLog& log, Tense tense) {
-  std::string out = tense == Tense::Planned
-                        ? "Dry run over " + ShowText(source, false) + ": nothing was deleted or written\n"
-                        : "Log " + ShowText(source, false) + "\n";
-  std::vector<LoggedRun> runs = GroupRuns(log.entries);
-  if (runs.empty() && !log.damage) out += "No runs recorded.\n";
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    out += "\n";
-    TextRun(out, i + 1, runs[i], tense);
-  }
-  if (log.damage) {
-    out += "\nDAMAGED at byte " + std::to_string(log.damage->offset) + ": " +
-           log.damage->description + ".\nEverything before byte " +
-           std::to_string(log.damage->offset) + " is shown above; nothing after it was read.\n";
-  }
-  return out;
+  StringSink out;
+  WriteText(source, LogInMemory(log), out, tense);
+  return std::move(out.text);
 }
 
 std::string FormatTsv(const ParsedLog& log) {
-  std::string out =
-      "run\toffset\tkind\tfolder\tpath\tstatus\tmessage\tsize\tmodified\toptions\t"
-      "files_examined\tfiles_deleted\tbytes_examined\tbytes_deleted\tfolders_found\t"
-      "folders_removed\tstarted\n";
-  std::vector<LoggedRun> runs = GroupRuns(log.entries);
-  // Grouping keeps file order: items precede their folder record, the run record comes last.
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const LoggedRun& run = runs[i];
-    const std::size_t number = i + 1;
-    if (run.started) Emit(out, EntryRow(number, LogEntry{run.offset, LogStart{}}));
-    for (const LoggedFolder& folder : run.folders) {
-      for (const LogEntry& item : folder.items) Emit(out, EntryRow(number, item));
-      if (folder.record) Emit(out, EntryRow(number, LogEntry{folder.recordOffset, *folder.record}));
-    }
-    if (run.closing) Emit(out, EntryRow(number, LogEntry{run.closingOffset, *run.closing}));
-  }
-  if (log.damage) {
-    Row row;
-    // The damage belongs to the last run unless it ended before it.
-    row.run = runs.empty() || runs.back().closing ? runs.size() + 1 : runs.size();
-    row.offset = log.damage->offset;
-    row.kind = "damaged";
-    row.message = log.damage->description;
-    Emit(out, row);
-  }
-  return out;
+  StringSink out;
+  WriteTsv(LogInMemory(log), out);
+  return std::move(out.text);
 }
 
 }  // namespace quill::logview

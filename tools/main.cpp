@@ -1,6 +1,7 @@
 // quillsweep-log: prints a daily log of Quillrun. Reads only; never writes.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/errors.h"
@@ -20,7 +21,12 @@ int main(int argc, char** argv) {
     // Left empty: a day then needs --dir, a file path works as it is.
     problem = "quillsweep-log: " + e.message().In(language) + "\n";
   }
-  quill::logview::CommandResult result = quill::logview::RunLogCommand(args, programDirectory, language);
+  // Printed as the log is read: a long log is never held as text.
+  class Stdout : public quill::logview::TextSink {
+   public:
+    void Put(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
+  } out;
+  quill::logview::CommandResult result = quill::logview::RunLogCommand(args, programDirectory, language, &out);
   std::fwrite(result.out.data(), 1, result.out.size(), stdout);
   // Why the program directory is unknown, said only when a day's log was wanted from it.
   if (result.status != 0 && !problem.empty()) std::fputs(problem.c_str(), stderr);

@@ -8,17 +8,19 @@ namespace quill::logview {
 
 namespace {
 
-constexpr const char* kColumns[] = {"Runs", "Examined", "Deleted", "Trashed", "Bytes freed", "Protected", "Errors"};
+constexpr const char* kColumns[] = {"Runs",        "Examined",      "Deleted",   "Trashed",
+                                    "Bytes freed", "Bytes trashed", "Protected", "Errors"};
+constexpr std::size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
 
 std::string Pad(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
 std::string Numbers(const LogTally& t) {
-  const std::int64_t values[] = {t.runs, t.filesExamined, t.filesDeleted, t.filesTrashed,
-                                 t.bytesFreed, t.filesProtected, t.errors};
+  const std::int64_t values[kColumnCount] = {t.runs,       t.filesExamined, t.filesDeleted,   t.filesTrashed,
+                                             t.bytesFreed, t.bytesTrashed,  t.filesProtected, t.errors};
   std::string out;
-  for (std::size_t i = 0; i < 7; ++i) out += "  " + Pad(std::to_string(values[i]), std::string(kColumns[i]).size());
+  for (std::size_t i = 0; i < kColumnCount; ++i) out += "  " + Pad(std::to_string(values[i]), std::string(kColumns[i]).size());
   return out;
 }
 
@@ -37,7 +39,7 @@ std::string Day(const DaySummary& d) {
 std::string TsvNumbers(const LogTally& t) {
   return std::to_string(t.runs) + "\t" + std::to_string(t.filesExamined) + "\t" + std::to_string(t.filesDeleted) +
          "\t" + std::to_string(t.filesTrashed) + "\t" + std::to_string(t.bytesFreed) + "\t" +
-         std::to_string(t.filesProtected) + "\t" + std::to_string(t.errors);
+         std::to_string(t.bytesTrashed) + "\t" + std::to_string(t.filesProtected) + "\t" + std::to_string(t.errors);
 }
 
 }  // namespace
@@ -46,6 +48,8 @@ std::string FormatSummaryText(const std::string& folder, std::optional<int> last
                               Language language) {
   std::string out = "Summary of the logs in " + ShowText(folder, false);
   out += lastDays ? ", the last " + std::to_string(*lastDays) + " days\n" : ", every day\n";
+  out += "Deleted files are gone and their bytes freed; trashed files are in the trash, recoverable,\n"
+         "and free nothing until it is emptied.\n";
   if (s.days.empty()) out += "\nNo logs" + std::string(lastDays ? " in these days" : "") + ".\n";
   if (!s.days.empty()) {
     out += "\nDay       " + Header() + "\n";
@@ -68,7 +72,7 @@ std::string FormatSummaryText(const std::string& folder, std::optional<int> last
 
 std::string FormatSummaryTsv(const LogSummary& s) {
   std::string out = "row\tday_or_folder\truns\tfiles_examined\tfiles_deleted\tfiles_trashed\tbytes_freed\t"
-                    "files_protected\terrors\tnote\n";
+                    "bytes_trashed\tfiles_protected\terrors\tnote\n";
   for (const DaySummary& d : s.days)
     out += "day\t" + Day(d) + "\t" + TsvNumbers(d.tally) + "\t" +
            (d.damage ? ShowText("damaged at byte " + std::to_string(d.damage->offset) + ": " + d.damage->description, true)
@@ -76,7 +80,7 @@ std::string FormatSummaryTsv(const LogSummary& s) {
   out += "total\t\t" + TsvNumbers(s.total) + "\t\n";
   for (const FolderSummary& f : s.folders) out += "folder\t" + ShowText(f.folder, true) + "\t" + TsvNumbers(f.tally) + "\t\n";
   for (const UnreadLog& u : s.unread)
-    out += "unread\t" + ShowText(u.path, true) + "\t\t\t\t\t\t\t\t" + ShowText(u.reason.Japanese(), true) + "\n";
+    out += "unread\t" + ShowText(u.path, true) + std::string(kColumnCount + 1, '\t') + ShowText(u.reason.Japanese(), true) + "\n";
   return out;
 }
 

@@ -145,12 +145,20 @@
         <translation>Quillsweep history</translation>
     </message>
     <message>
-        <source>過去30日間に解放したバイト数（日をクリックするとその日の記録を表示します）</source>
-        <translation>Bytes freed over the last 30 days (click a day to show its log)</translation>
+        <source>過去30日間に解放したバイト数と、ごみ箱に移したバイト数（日をクリックするとその日の記録を表示します）</source>
+        <translation>Bytes freed, and bytes moved to the trash, over the last 30 days (click a day to show its log)</translation>
     </message>
     <message>
-        <source>日ごとの解放バイト数</source>
-        <translation>Bytes freed per day</translation>
+        <source>解放（削除したファイル）</source>
+        <translation>Freed (files deleted)</translation>
+    </message>
+    <message>
+        <source>ごみ箱（元に戻せるファイル、まだ解放されていません）</source>
+        <translation>In the trash (files recoverable, not yet freed)</translation>
+    </message>
+    <message>
+        <source>日ごとの解放バイト数とごみ箱に移したバイト数</source>
+        <translation>Bytes freed and bytes moved to the trash per day</translation>
     </message>
     <message>
         <source>日付</source>
@@ -175,6 +183,10 @@
     <message>
         <source>解放</source>
         <translation>Freed</translation>
+    </message>
+    <message>
+        <source>元に戻せる</source>
+        <translation>Recoverable</translation>
     </message>
     <message>
         <source>保護</source>
@@ -219,6 +231,10 @@
     <message>
         <source>この日の記録はありません。</source>
         <translation>No log for this day.</translation>
+    </message>
+    <message>
+        <source>（長い記録のため、ここまでを表示しています。全体は quillsweep-log で表示できます。）</source>
+        <translation>(A long log: shown up to here. quillsweep-log prints it whole.)</translation>
     </message>
 </context>
 </TS>

@@ -116,6 +116,44 @@ TEST_F(InterpreterFixture, AgeCountsMidnightsNotHours) {
   EXPECT_EQ(EntriesOf(List(1)), (Entries{"late.tmp"}));
 }
 
+// A filter that crosses midnight while it works ages every file against one
+// present moment, read when it starts: files first seen during it are 0 days
+// old, files modified yesterday 1 day, whichever side of midnight they are
+// looked at on.
+struct MidnightCase : quilltest::NamedRow {
+  std::uint8_t opcode;
+  const char* arguments;
+  bool modifiedYesterday;  // else: new files, first seen by the filter
+};
+
+class AcrossMidnight : public InterpreterFixture, public ::testing::WithParamInterface<MidnightCase> {};
+
+TEST_P(AcrossMidnight, OneFilterHasOneNow) {
+  // A clock a second later at each reading, from ten seconds before midnight.
+  class Ticking : public Clock {
+   public:
+    std::time_t Now() override { return now++; }
+    std::uint32_t TickCount() override { return 0; }
+    std::time_t now = LocalTime(2026, 6, 15, 23, 59, 50);
+  } ticking;
+  SetClock(&ticking);
+  Entries names;
+  for (int i = 0; i < 30; ++i) {
+    names.push_back("f" + std::to_string(10 + i));
+    File(names.back(), GetParam().modifiedYesterday ? LocalTime(2026, 6, 14) : LocalTime(2026, 1, 1));
+  }
+  Fill(List(1), names);
+  Run(GetParam().opcode, GetParam().arguments);
+  SetClock(&clock);
+  EXPECT_EQ(EntriesOf(List(1)), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, AcrossMidnight,
+                         ::testing::Values(MidnightCase{{"SelectDateIKeepsNewFilesAtZero"}, kSelectDateI, "1, 0, 0", false},
+                                           MidnightCase{{"RemoveDateIFindsNoneBelowZero"}, kRemoveDateI, "1, , -1", false},
+                                           MidnightCase{{"SelectDateAgesYesterdayAsOne"}, kSelectDate, "1, 1, 1", true}),
+                         quilltest::RowName());
+
 TEST_F(InterpreterFixture, SizesBeyond32BitsCompareCorrectly) {
   const std::string big = Full("big.bin");
   WriteFile(big, "");

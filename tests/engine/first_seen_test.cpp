@@ -171,12 +171,28 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"Modified", [](const std::string& p) { SetModified(p, LocalTime(2026, 2, 2)); }, false}),
     quilltest::RowName());
 
-TEST_F(FirstSeenTest, PathsCompareWithoutCaseAndOnlyTheFirstRecordCounts) {
-  const std::string a = File("a.tmp", "abc");
-  const std::string upper = files / "A.TMP";  // the same file to a store that ignores case
-  WriteFile(StorePath(), Encode({CurrentRecord(upper, a, 100.0), CurrentRecord(a, a, 200.0)}));
+// Case twins are two files with two records; the first record of an exact
+// path is the one consulted, and a twin's look-up never rewrites the other's.
+TEST_F(FirstSeenTest, PathsCompareExactlyAndOnlyTheFirstRecordCounts) {
+  const std::string lower = File("a.tmp", "abc");
+  const std::string upper = File("A.TMP", "abcd");
+  const std::string twin = File("b.tmp", "abc");
+  const std::string newTwin = File("B.TMP", "abc");
+  const std::string stored = Encode({CurrentRecord(upper, upper, 100.0), CurrentRecord(lower, lower, 200.0),
+                                     CurrentRecord(lower, lower, 300.0), CurrentRecord(twin, twin, 400.0)});
+  WriteFile(StorePath(), stored);
   FirstSeenStore store(programDir.path());
-  EXPECT_EQ(store.FirstSeenDate(a), 100.0);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(store.FirstSeenDate(upper), 100.0);
+    EXPECT_EQ(store.FirstSeenDate(lower), 200.0);
+    EXPECT_EQ(store.FirstSeenDate(twin), 400.0);
+    EXPECT_EQ(store.FirstSeenDate(newTwin), OleDateFromTime(t0));
+    Later(1);
+  }
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(ReadFile(StorePath()).substr(0, stored.size()), stored) << "a twin's look-up rewrote a record";
+  EXPECT_EQ(records[4].filePath, newTwin);
 }
 
 TEST_F(FirstSeenTest, OnlyExistingFilesAreLookedUp) {
@@ -197,7 +213,10 @@ TEST_F(FirstSeenTest, ReadOnlyAnswersAsARunWouldAndLeavesTheStoreAlone) {
   const std::string changed = File("changed.tmp", "abc");
   const std::string fresh = File("fresh.tmp", "abc");
   FirstSeenStore readOnly(programDir.path(), FirstSeenAccess::ReadOnly);
-  EXPECT_EQ(readOnly.FirstSeenDate(kept), Now());  // no store at all: every file is new
+  const double first = Now();
+  EXPECT_EQ(readOnly.FirstSeenDate(kept), first);  // no store at all: every file is new
+  Later(1);
+  EXPECT_EQ(readOnly.FirstSeenDate(kept), first);  // and stays as first seen then
   EXPECT_FALSE(Exists(StorePath()));
 
   Record stale = CurrentRecord(changed, changed, 100.0);
@@ -206,8 +225,14 @@ TEST_F(FirstSeenTest, ReadOnlyAnswersAsARunWouldAndLeavesTheStoreAlone) {
   WriteFile(StorePath(), before);
   Later(3);
   EXPECT_EQ(readOnly.FirstSeenDate(kept), 200.0);
-  EXPECT_EQ(readOnly.FirstSeenDate(changed), Now());
-  EXPECT_EQ(readOnly.FirstSeenDate(fresh), Now());
+  const double seen = Now();
+  EXPECT_EQ(readOnly.FirstSeenDate(changed), seen);
+  EXPECT_EQ(readOnly.FirstSeenDate(fresh), seen);
+  EXPECT_EQ(ReadFile(StorePath()), before);
+  // Later look-ups of the same dry run see what a run would have recorded by then.
+  Later(1);
+  EXPECT_EQ(readOnly.FirstSeenDate(changed), seen);
+  EXPECT_EQ(readOnly.FirstSeenDate(fresh), seen);
   EXPECT_EQ(ReadFile(StorePath()), before);
 
   WriteFile(StorePath(), before.substr(0, before.size() - 3));

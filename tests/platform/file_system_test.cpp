@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,6 +187,15 @@ const CallCase kCalls[] = {
      [](Scene&) { return long(fs().Munmap(::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0), 4096)); }},
     // getuid cannot fail; the row lets a test pretend it did (and fail it as any other).
     {"GetUid", FsCall::GetUid, false, [](Scene&) { return fs().GetUid() == static_cast<uid_t>(-1) ? -1L : 0L; }},
+    // A retried spawn could start the program twice.
+    {"Spawn", FsCall::Spawn, false,
+     [](Scene&) {
+       char name[] = "true";
+       char* argv[] = {name, nullptr};
+       const pid_t pid = fs().Spawn("/bin/true", argv);
+       if (pid > 0) ::waitpid(pid, nullptr, 0);
+       return pid > 0 ? 0L : -1L;
+     }},
 };
 
 class SeamCall : public ::testing::TestWithParam<CallCase> {

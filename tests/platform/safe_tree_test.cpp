@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "support/bind_mount.h"
+#include "support/fault_injection.h"
+#include "support/file_flags.h"
 #include "support/temp_dir.h"
 
 namespace quill {
@@ -113,13 +118,16 @@ TEST_F(SafeTreeFixture, DotsThatStayInsideAreResolvedComponentByComponent) {
       {"DotInTheRoot", root + "/./top.txt", kDone, "root/top.txt"},
       {"BackOverARealFolder", root + "/sub/../sub/./f1", kDone, "root/sub/f1"},
       {"DoubledSlashes", root + "//sub//f2", kDone, "root/sub/f2"},
-      {"BackOverALink", root + "/link/../sub/deep/f", kFailed, nullptr},
+      {"BackOverALink", root + "/link/../sub/deep/f", kOutside, nullptr},
+      {"BackOverAFile", root + "/top.txt/../sub/deep/f", kMissing, nullptr},
       {"BackOverAMissingName", root + "/nowhere/../sub/deep/f", kMissing, nullptr},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(tree.DeleteFile(r.path).outcome, r.outcome);
-    if (r.gone) EXPECT_FALSE(Exists(dir / r.gone));
+    if (r.gone) {
+      EXPECT_FALSE(Exists(dir / r.gone));
+    }
   }
   EXPECT_TRUE(Exists(root + "/sub/deep/f"));
   std::string relative;
@@ -133,10 +141,11 @@ TEST_F(SafeTreeFixture, ALinkIsRemovedAsALinkAndNeverEntered) {
   ASSERT_EQ(symlink((dir / "canary/f1").c_str(), (root + "/filelink").c_str()), 0);
   SafeTree tree(root);
 
-  EXPECT_EQ(tree.DeleteFile(root + "/link/f1").outcome, kFailed);
+  // Through a link is out of the tree; the link itself is a file, no folder.
+  EXPECT_EQ(tree.DeleteFile(root + "/link/f1").outcome, kOutside);
   EXPECT_EQ(tree.RemoveEmptyFolder(root + "/link").error, ENOTDIR);
   FolderListing listing;
-  EXPECT_EQ(tree.List(root + "/link", listing).outcome, kFailed);
+  EXPECT_EQ(tree.List(root + "/link", listing).outcome, kOutside);
   EXPECT_TRUE(listing.empty());
   EXPECT_TRUE(Exists(root + "/link"));
   EXPECT_TRUE(tree.DeleteFile(root + "/filelink").done());
@@ -154,7 +163,7 @@ TEST_F(SafeTreeFixture, AFolderSwappedForALinkDuringTheRunIsNeverFollowed) {
   std::filesystem::rename(root + "/sub", root + "/moved");
   ASSERT_EQ(symlink((dir / "canary").c_str(), (root + "/sub").c_str()), 0);
 
-  EXPECT_EQ(fresh.DeleteFile(root + "/sub/f2").error, ENOTDIR);
+  EXPECT_EQ(fresh.DeleteFile(root + "/sub/f2").outcome, kOutside);
   used.DeleteFile(root + "/sub/f2");  // may still reach the folder it opened, never the link's target
   ExpectCanaryIntact();
 }
@@ -257,6 +266,76 @@ TEST(SafeTreeDepth, ATreeDeeperThanPathMaxIsReachedWithFewDescriptors) {
     ASSERT_LE(OpenDescriptors(), before + 3);  // the root, the cursor and one on its way
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// What would stop a removal, told without trying: each answer checked
+// against what the removal then does (as root, which only flags and a
+// read-only file system stop), and the folder's rights, which stop only
+// other users, by the answer of the access check.
+struct BlockerCase {
+  const char* name;
+  const char* entry;   // below root
+  const char* flagged;  // what gets the flags, below root; nullptr: nothing
+  int flags;
+  const char* blocker;  // the reason as the log would hold it, with %1 for the folder; nullptr: none
+  int accessError = 0;  // the access check's answer, simulated
+};
+
+class RemovalBlockers : public SafeTreeFixture, public ::testing::WithParamInterface<BlockerCase> {};
+
+TEST_P(RemovalBlockers, AreToldAsTheRemovalMeetsThem) {
+  const BlockerCase& c = GetParam();
+  const std::string entry = root + "/" + c.entry;
+  const bool folder = std::filesystem::is_directory(entry);
+  if (c.flagged && !testing::SetFileFlags(root + "/" + c.flagged, c.flags, true))
+    GTEST_SKIP() << "chattr flags are not supported here";
+  // The flags go again however the test ends, so the folder can be removed.
+  const std::unique_ptr<const char, std::function<void(const char*)>> unflag(
+      c.flagged, [&](const char* flagged) { testing::SetFileFlags(root + "/" + flagged, c.flags, false); });
+  SafeTree tree(root);
+  Message blocker;
+  {
+    testing::FaultInjectingFileSystem faulty;
+    if (c.accessError) faulty.FailNth(FsCall::AccessAt, 1, c.accessError, /*sticky=*/true);
+    testing::ScopedFileSystem use(faulty);
+    ASSERT_TRUE(tree.CheckRemovable(entry, blocker).done());
+  }
+  std::string expected = c.blocker ? c.blocker : "";
+  if (const auto at = expected.find("%1"); at != std::string::npos) expected.replace(at, 2, root + "/sub");
+  EXPECT_EQ(blocker.Japanese(), expected);
+  if (!c.accessError) {
+    const TreeResult removed = folder ? tree.RemoveEmptyFolder(entry) : tree.DeleteFile(entry);
+    EXPECT_EQ(removed.done(), blocker.empty()) << "the answer is not what the removal did";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemovalBlockers,
+    ::testing::Values(
+        BlockerCase{"NothingInTheWay", "sub/f1", nullptr, 0, nullptr},
+        BlockerCase{"AnImmutableFile", "sub/f1", "sub/f1", FS_IMMUTABLE_FL, "変更不可の属性（chattr +i）が付いています"},
+        BlockerCase{"AnAppendOnlyFile", "sub/f1", "sub/f1", FS_APPEND_FL, "追記のみの属性（chattr +a）が付いています"},
+        BlockerCase{"AnImmutableEmptyFolder", "empty", "empty", FS_IMMUTABLE_FL,
+                    "変更不可の属性（chattr +i）が付いています"},
+        BlockerCase{"AFileInAnImmutableFolder", "sub/f1", "sub", FS_IMMUTABLE_FL,
+                    "フォルダ「%1」に変更不可の属性（chattr +i）が付いています"},
+        BlockerCase{"AFileInAnAppendOnlyFolder", "sub/f1", "sub", FS_APPEND_FL,
+                    "フォルダ「%1」に追記のみの属性（chattr +a）が付いています"},
+        BlockerCase{"NoRightToWriteToTheFolder", "sub/f1", nullptr, 0, "フォルダ「%1」に書き込む権限がありません", EACCES}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A read-only mount stops root as well: told, and then met.
+TEST_F(SafeTreeFixture, AReadOnlyMountIsToldAsTheRemovalMeetsIt) {
+  testing::MakeDirs(dir / "ro");
+  testing::BindMount bound(root, dir / "ro");
+  if (!bound.mounted()) GTEST_SKIP() << bound.reason();
+  if (mount(nullptr, (dir / "ro").c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+    GTEST_SKIP() << "cannot make the bind mount read-only here";
+  SafeTree tree(dir / "ro");
+  Message blocker;
+  ASSERT_TRUE(tree.CheckRemovable(dir / "ro/sub/f1", blocker).done());
+  EXPECT_EQ(blocker.Japanese(), "読み取り専用のファイルシステムにあります");
+  EXPECT_EQ(tree.DeleteFile(dir / "ro/sub/f1").error, EROFS);
 }
 
 }  // namespace

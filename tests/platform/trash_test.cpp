@@ -16,6 +16,7 @@
 #include "support/fault_injection.h"
 #include "support/named_row.h"
 #include "support/temp_dir.h"
+#include "support/throwaway_user.h"
 
 namespace quill {
 namespace {
@@ -214,6 +215,68 @@ INSTANTIATE_TEST_SUITE_P(
                       return SetImmutable(h + "/info", true);
                     },
                     "/data/Trash/info に書き込めません"}),
+    quilltest::RowName());
+
+// A home trash is used only when the data home and every trash folder are
+// the running user's own and nobody else may write to them: the environment
+// names the data home, and a root run may inherit another user's.
+struct UntrustedRow : quilltest::NamedRow {
+  bool needsOtherUser;
+  // Spoils the trash below data for the user; other is the other user.
+  std::function<void(const std::string& data, const std::string& home, const testing::OtherUser& other)> spoil;
+  const char* because;
+};
+
+class UntrustedTrash : public TrashTest, public ::testing::WithParamInterface<UntrustedRow> {};
+
+TEST_P(UntrustedTrash, IsNotUsedAndTheFileStays) {
+  std::string why;
+  const std::optional<testing::OtherUser> other = testing::FixtureUser(&why);
+  if (GetParam().needsOtherUser && !other) GTEST_SKIP() << why;
+  testing::MakeDirs(home + "/files");
+  testing::MakeDirs(home + "/info");
+  for (const std::string& folder : {home, home + "/files", home + "/info"}) chmod(folder.c_str(), 0700);
+  GetParam().spoil(data, home, other.value_or(testing::OtherUser{}));
+  WriteFile(work + "/keep.tmp", "kept");
+  const TrashOutcome out = Move(work, "keep.tmp");
+  EXPECT_FALSE(out.moved);
+  EXPECT_EQ(ReadFile(work + "/keep.tmp"), "kept");
+  EXPECT_NE(out.message.find(GetParam().because), std::string::npos) << out.message;
+  EXPECT_TRUE(std::filesystem::is_empty(home + "/files"));
+  EXPECT_TRUE(std::filesystem::is_empty(home + "/info"));
+}
+
+void Chown(const std::string& path, const testing::OtherUser& user) {
+  ASSERT_EQ(lchown(path.c_str(), user.uid, user.gid), 0) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, UntrustedTrash,
+    ::testing::Values(
+        UntrustedRow{{"ADataHomeOfAnotherUser"}, true,
+                     [](const std::string& d, const std::string&, const testing::OtherUser& u) { Chown(d, u); },
+                     "/data は別のユーザーのものです"},
+        UntrustedRow{{"ADataHomeOthersMayWrite"}, false,
+                     [](const std::string& d, const std::string&, const testing::OtherUser&) { chmod(d.c_str(), 0777); },
+                     "/data は他のユーザーも書き込めます"},
+        // The sticky bit keeps others off our entries, not off what we move in.
+        UntrustedRow{{"AStickyDataHome"}, false,
+                     [](const std::string& d, const std::string&, const testing::OtherUser&) { chmod(d.c_str(), 01777); },
+                     "/data は他のユーザーも書き込めます"},
+        UntrustedRow{{"ATrashOfAnotherUser"}, true,
+                     [](const std::string&, const std::string& h, const testing::OtherUser& u) { Chown(h, u); },
+                     "/data/Trash は別のユーザーのものです"},
+        UntrustedRow{{"ATrashItsGroupMayWrite"}, false,
+                     [](const std::string&, const std::string& h, const testing::OtherUser&) { chmod(h.c_str(), 0770); },
+                     "/data/Trash は他のユーザーも書き込めます"},
+        UntrustedRow{{"FilesOfAnotherUser"}, true,
+                     [](const std::string&, const std::string& h, const testing::OtherUser& u) { Chown(h + "/files", u); },
+                     "/data/Trash/files は別のユーザーのものです"},
+        UntrustedRow{{"InfoOthersMayWrite"}, false,
+                     [](const std::string&, const std::string& h, const testing::OtherUser&) {
+                       chmod((h + "/info").c_str(), 0733);
+                     },
+                     "/data/Trash/info は他のユーザーも書き込めます"}),
     quilltest::RowName());
 
 TEST_F(TrashTest, RefusesWhatLiesInTheTrashItself) {

@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "gui/translation.h"
 
@@ -65,8 +67,11 @@ class HistoryViewTest : public QObject {
     QCOMPARE(int(bars.size()), 30);
     QCOMPARE(bars.front().day, QStringLiteral("2026-11-21"));
     QCOMPARE(bars.back().day, QStringLiteral("2026-12-20"));
-    QCOMPARE(bars[29].bytes, std::int64_t(3000));
+    // Today 2000 bytes freed and 1000 moved to the trash, which frees nothing.
+    QCOMPARE(bars[29].bytes, std::int64_t(2000));
+    QCOMPARE(bars[29].trashedBytes, std::int64_t(1000));
     QCOMPARE(bars[26].bytes, std::int64_t(1000));
+    QCOMPARE(bars[26].trashedBytes, std::int64_t(0));
     QVERIFY(bars[26].damaged);
     QCOMPARE(bars[25].bytes, std::int64_t(0));
 
@@ -74,8 +79,8 @@ class HistoryViewTest : public QObject {
     QCOMPARE(days->rowCount(), 2);
     QStringList today;
     for (int c = 0; c < days->columnCount(); ++c) today << days->item(1, c)->text();
-    QCOMPARE(today, (QStringList{"2026-12-20", "1", "2", "2", "1", "2.9 KB", "0", "0", ""}));
-    QCOMPARE(days->item(0, 8)->text(), QStringLiteral("破損: 壊れた位置まで集計"));
+    QCOMPARE(today, (QStringList{"2026-12-20", "1", "2", "1", "1", "2.0 KB", "1000 バイト", "0", "0", ""}));
+    QCOMPARE(days->item(0, 9)->text(), QStringLiteral("破損: 壊れた位置まで集計"));
     QCOMPARE(view.folderTable()->rowCount(), 1);
     QCOMPARE(view.folderTable()->item(0, 0)->text(), QStringLiteral("/tmp/work"));
     QCOMPARE(view.folderTable()->item(0, 1)->text(), QStringLiteral("2"));
@@ -94,13 +99,18 @@ class HistoryViewTest : public QObject {
     QVERIFY(full.height() > 0);
     QVERIFY2(qAbs(full.height() - 3 * third.height()) <= 3, qPrintable(QString("%1 vs %2").arg(full.height()).arg(third.height())));
     QCOMPARE(empty.height(), 0);
-    const QRgb bar = PixelAt(before, full.center());
-    QCOMPARE(bar, QRgb(0x3a7bd5));
-    QVERIFY(PixelAt(before, QPoint(empty.center().x(), full.center().y())) != bar);
+    // The freed part twice the trashed one above it, each in its colour.
+    const QRect freed = chart->FreedRect(29), trashed = chart->TrashedRect(29);
+    QVERIFY2(qAbs(freed.height() - 2 * trashed.height()) <= 3, qPrintable(QString("%1 vs %2").arg(freed.height()).arg(trashed.height())));
+    QCOMPARE(trashed.bottom() + 1, freed.top());
+    const QRgb bar = PixelAt(before, freed.center());
+    QCOMPARE(bar, BytesChart::kFreedColour);
+    QCOMPARE(PixelAt(before, trashed.center()), BytesChart::kTrashedColour);
+    QVERIFY(PixelAt(before, QPoint(empty.center().x(), freed.center().y())) != bar);
 
     QTest::mouseClick(chart, Qt::LeftButton, {}, full.center());
     QCOMPARE(chart->selected(), 29);
-    QVERIFY(PixelAt(chart->grab().toImage(), full.center()) != bar);
+    QVERIFY(PixelAt(chart->grab().toImage(), freed.center()) != bar);
     QVERIFY2(view.dayLog()->toPlainText().contains(QStringLiteral("Run 1, started 2026-12-20")),
              qPrintable(view.dayLog()->toPlainText()));
     QCOMPARE(view.dayTable()->currentRow(), 1);
@@ -159,6 +169,31 @@ class HistoryViewTest : public QObject {
     QVERIFY(!view.ShowDay(QStringLiteral("2026-10-01")));
     QVERIFY(view.dayLog()->toPlainText().startsWith(QStringLiteral("この日の記録はありません。")));
     QCOMPARE(view.chart()->selected(), -1);
+  }
+
+  // Today's log a named pipe: the window opens at once and names it with the
+  // reason; a day's log too long to show whole is shown up to a bound.
+  void aPipeInPlaceOfALogIsNamedAndALongLogIsCut() {
+    Logs logs;
+    const std::string today = JoinPath(logs.dir.path(), LogOf(2026, 12, 20));
+    std::remove(today.c_str());
+    QCOMPARE(mkfifo(today.c_str(), 0600), 0);
+    HistoryView view(logs.dir.path());
+    QVERIFY2(view.notes()->text().contains(QString::fromStdString(today)) &&
+                 view.notes()->text().contains(QStringLiteral("通常のファイルではない")),
+             qPrintable(view.notes()->text()));
+    QVERIFY(view.ShowDay(QStringLiteral("2026-12-20")));
+    QVERIFY2(view.dayLog()->toPlainText().contains(QStringLiteral("通常のファイルではない")),
+             qPrintable(view.dayLog()->toPlainText()));
+
+    std::remove(today.c_str());
+    std::string big = StartEntry();
+    for (int i = 0; i < 60000; ++i) big += Entry(Freed("a-rather-long-name-of-a-file-that-went.tmp", 10));
+    WriteFile(today, big + Entry(DoneFolder("/tmp/work")) + Entry(DoneRun()));
+    QVERIFY(view.ShowDay(QStringLiteral("2026-12-20")));
+    const QString shown = view.dayLog()->toPlainText();
+    QVERIFY2(shown.size() < 5 * 1024 * 1024, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.endsWith(QStringLiteral("全体は quillsweep-log で表示できます。）")));
   }
 
   void f2OpensTheViewFromTheEditorsWindow() {

@@ -15,6 +15,7 @@
 #include "quillrun/log_sink.h"
 #include "support/fault_injection.h"
 #include "support/swap_after_listing.h"
+#include "support/throwaway_user.h"
 
 using namespace quill;
 using namespace quill::testing;
@@ -180,6 +181,24 @@ class PreviewTest : public QObject {
     RunDeletions run(p.e);
     run.Run(root / "gone");
     QCOMPARE(run.folderMessage, std::string(kMissing));
+  }
+
+  // The folder's own path is trusted as a run trusts it: another user's link
+  // is not followed, and the preview says why instead of listing.
+  void anotherUsersLinkIsNotFollowed() {
+    ThrowAwayUser user;
+    if (!user.available()) QSKIP(user.reason().c_str());
+    TempDir root;
+    TempDir other;
+    Touch(other / "a.tmp");
+    const std::string folder = root / "link";
+    QCOMPARE(symlink(other.path().c_str(), folder.c_str()), 0);
+    user.Own(folder);
+    Previewing p(folder, kEverything);
+    QCOMPARE(p.Run(), QString());
+    QCOMPARE(p.e.ui().texts(), std::vector<std::string>{"「" + folder +
+                                                        "」を信頼できないため、このフォルダは処理しません: "
+                                                        "他のユーザーのリンクです"});
   }
 
   // The folder is resolved once: swapped for a link once its listing has been

@@ -45,6 +45,29 @@ class FolderStageTest : public ::testing::Test {
     return Describe(entries, work_.path() + "/");
   }
 
+  // The folder's and the run's counters are the sums over the file records
+  // of the one folder processed so far: every record of a file counts as
+  // examined, whatever became of the file.
+  void ExpectCountersMatchRecords(const std::vector<LogEntry>& entries) const {
+    std::int32_t files = 0, deleted = 0;
+    std::int64_t bytes = 0, bytesDeleted = 0;
+    for (const LogEntry& e : entries) {
+      if (e.kind != kLogFile) continue;
+      ++files;
+      bytes += e.file.size;
+      if (e.file.status == kStatusDone) {
+        ++deleted;
+        bytesDeleted += e.file.size;
+      }
+    }
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().folder.filesExamined, files);
+    EXPECT_EQ(entries.back().folder.filesDeleted, deleted);
+    EXPECT_EQ(run_.filesExamined, files);
+    EXPECT_EQ(run_.bytesExamined, bytes);
+    EXPECT_EQ(run_.bytesDeleted, bytesDeleted);
+  }
+
   TempDir programDir_;
   TempDir work_;
   SettingsStore store_;

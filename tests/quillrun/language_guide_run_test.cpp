@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -22,10 +23,17 @@
 #include "engine/code_text.h"
 #include "folder_stage_fixture.h"
 #include "platform/clock.h"
+#include "engine/log_summary.h"
 #include "quillrun/dry_run.h"
+#include "quillrun/log_sink.h"
+#include "quillrun/run_driver.h"
+#include "quillrun/run_news.h"
+#include "support/bind_mount.h"
+#include "support/file_flags.h"
 #include "support/language_guide.h"
 #include "support/named_row.h"
 #include "support/scripted_interaction.h"
+#include "support/tsv_rows.h"
 
 namespace quill::testing {
 namespace {
@@ -50,6 +58,7 @@ struct Node {
   bool readOnly = false;
   std::optional<int> seen{};  // first seen by a run that many days before now, at 23:59:50; none: arrives now
   Change change = Change::None;
+  int flags = 0;  // FS_IMMUTABLE_FL, FS_APPEND_FL: set last, once the tree is made
 };
 
 // The local time of a day before now (2026-06-15) at a second of that day,
@@ -125,7 +134,10 @@ std::set<std::string> Below(const std::string& dir) {
 class GuideRun : public FolderStageTest {
  protected:
   GuideRun() { SetClock(&clock_); }
-  ~GuideRun() override { SetClock(nullptr); }
+  ~GuideRun() override {
+    SetClock(nullptr);
+    for (const auto& [path, flags] : flagged_) SetFileFlags(path, flags, false);  // so the tree can go
+  }
 
   FolderCode Compile(const std::vector<std::string>& lines, const Options& o) {
     ScriptedInteraction ui;
@@ -205,13 +217,18 @@ class GuideRun : public FolderStageTest {
       if (n.seen) Apply(n);
     for (const Node& n : tree)
       if (!n.seen) Make(n);
+    for (const Node& n : tree) {
+      if (!n.flags) continue;
+      if (!SetFileFlags(folder_ + "/" + n.path, n.flags, true)) GTEST_SKIP() << "chattr flags are not supported here";
+      flagged_.emplace_back(folder_ + "/" + n.path, n.flags);
+    }
     clock_.now = TreeNow();
   }
 
   // The run of the folder stage; the log it wrote.
-  std::vector<LogEntry> RunNow(const FolderCode& code) {
+  std::vector<LogEntry> RunNow(const FolderCode& code, bool configured = false) {
     const auto outsideBefore = Below(outside_.path());
-    Configure(code);
+    if (!configured) Configure(code);
     auto log = Process(folder_);
     EXPECT_EQ(Below(outside_.path()), outsideBefore) << "a run reached outside the folder";
     return log;
@@ -233,6 +250,7 @@ class GuideRun : public FolderStageTest {
   GuideClock clock_;
   TempDir outside_;
   std::string folder_ = Work("folder");
+  std::vector<std::pair<std::string, int>> flagged_;
 };
 
 // --- The recipes -----------------------------------------------------------
@@ -491,6 +509,9 @@ struct Statement {
   bool clockTicks = false;           // the clock moves a second at each reading: the run crosses midnight
   bool useTrash = false;
   const char* saveDate = nullptr;    // bytes of SaveDate.lst before the run
+  // What Quillrun --dry-run prints before the run, a line each: its status
+  // word, the entry below the folder, and the message that follows.
+  std::vector<std::array<const char*, 3>> dryRunSays{};
   const char* pending = nullptr;     // the fault that still keeps the statement from being true
 };
 
@@ -514,16 +535,27 @@ TEST_P(Statements, HoldAsTheGuidesSayThem) {
   if (s.saveDate) WriteFile(programDir_ / "SaveDate.lst", s.saveDate);
   const FolderCode code = Compile(s.program, s.options);
   Prepare(s.tree, code);
+  if (IsSkipped()) return;
+  std::ostringstream wrong;
+  if (!s.dryRunSays.empty()) {
+    Configure(code);
+    store_.WriteSetting("Quillsweep", "System", kVersionKey, "210");
+    const DryRunResult dry = RunDryRun(programDir_.path(), store_, false, Language::Japanese);
+    for (const auto& [word, name, message] : s.dryRunSays) {
+      const std::string line = std::string(word) + " +" + folder_ + "/" + name + " .*" + message;
+      if (!std::regex_search(dry.out, std::regex(line))) wrong << "the dry run did not say: " << line << "\n";
+    }
+    if (!wrong.str().empty()) wrong << "it said:\n" << dry.out;
+  }
   std::optional<ScopedEnv> zone;
   if (s.runZone) zone.emplace("TZ", s.runZone);
   if (s.clockTicks) {
     clock_.now = DayTime(1, 24 * 3600 - 5);
     clock_.ticking = true;
   }
-  const auto log = RunNow(code);
+  const auto log = RunNow(code, !s.dryRunSays.empty());
   clock_.ticking = false;
 
-  std::ostringstream wrong;
   if (const auto gone = Gone(s.tree); gone != s.gone)
     wrong << "gone: " << ::testing::PrintToString(gone) << "\n  not " << ::testing::PrintToString(s.gone) << "\n";
   const auto described = Describe(log, folder_ + "/");
@@ -719,13 +751,11 @@ INSTANTIATE_TEST_SUITE_P(
                   .english = "Each path has its own record, exactly as written: `a.TMP` and `a.tmp` are two files with two dates.",
                   .japanese = R"(記録はパスごとに、書かれたとおりの形で持ちます。`a.TMP` と `a.tmp` は 2 つのファイルで、日付も 2 つです。)", .program = {R"(GetFile 1, "*.tmp")", "SelectDateI 1, 5", "Delete 1"},
                   .tree = {{.path = "a.tmp", .seen = 10}, {.path = "a.TMP", .size = 2, .seen = 10}},
-                  .gone = {"a.tmp", "a.TMP"},
-                  .pending = "first-seen records kept per exact path (a.TMP and a.tmp share one record)"},
+                  .gone = {"a.tmp", "a.TMP"}},
         Statement{.name = "AFileFirstSeenDuringAFilterIsZeroDaysOldAcrossMidnight",
                   .english = "The first time one of them looks at a file, the file is recorded in `SaveDate.lst` beside the programs, and its age is 0",
                   .japanese = R"(どちらかの命令が初めてファイルを見ると、そのファイルはプログラムと同じフォルダの `SaveDate.lst` に記録され、経過日数は 0 になります。)", .program = {R"(GetFile 1, "*.tmp")", "SelectDateI 1, 0", "Delete 1"},
-                  .tree = Arrivals(20), .gone = PathsOf(Arrivals(20)), .clockTicks = true,
-                  .pending = "one present moment per filter (a file first seen after midnight is aged -1)"},
+                  .tree = Arrivals(20), .gone = PathsOf(Arrivals(20)), .clockTicks = true},
         // Folder options
         Statement{.name = "HiddenSubfoldersAreEntered",
                   .english = "Hidden subfolders (`.cache`) are entered like any other.", .japanese = R"(隠しサブフォルダ（`.cache`）にもほかと同じように入ります。)",
@@ -806,14 +836,66 @@ INSTANTIATE_TEST_SUITE_P(
                   .english = R"(an entry that leads out of the folder (`../a.tmp`, or a name through a link such as `linked/a.tmp`) is refused and logged ("フォルダの外を指すため削除しません"))",
                   .japanese = R"(フォルダの外に出る項目（`../a.tmp` や、`linked/a.tmp` のようにリンクを通る名前）は拒否され、記録されます（「フォルダの外を指すため削除しません」）。)", .program = {R"(GetFile 1, "*.tmp")", R"(AddLeft 1, "linked/")", "Delete 1"},
                   .tree = {{.path = "inner.tmp"}, {.path = "linked", .kind = Kind::FolderLink}}, .gone = {},
-                  .logged = {std::string("FILE linked/inner.tmp 2 ") + kOutside},
-                  .pending = "the same refusal for a name through a link (today it says \"Not a directory\")"},
+                  .logged = {std::string("FILE linked/inner.tmp 2 ") + kOutside}},
         Statement{.name = "TheTrashTakesTheFilesAndEmptySubfoldersStillGo",
                   .english = R"(files go to your desktop's trash ("ごみ箱に移動しました") instead of being deleted; subfolders are still removed only when empty.)",
                   .japanese = R"(ファイルは削除されるかわりにデスクトップのごみ箱に移動します（「ごみ箱に移動しました」）。サブフォルダはこれまでどおり空のときだけ削除されます。)", .program = kTmpFiles, .tree = {{.path = "a.tmp"}, {.path = "empty", .kind = Kind::Folder}},
                   .gone = {"a.tmp", "empty"}, .logged = {"FILE a.tmp 1 ごみ箱に移動しました", "SUB empty 1 削除されました"},
-                  .options = {.deleteSubfolders = true}, .useTrash = true}),
+                  .options = {.deleteSubfolders = true}, .useTrash = true},
+        // Trying a program first
+        Statement{.name = "TheDryRunSaysWhatWouldFailAndWhy",
+                  .english = "A file that the run will not be able to delete is listed as \"would fail\", with what stands in its way: an immutable or append-only file (`chattr +i`, `chattr +a`, which stop root too), a folder you may not write to, a read-only file system, a file on another mount.",
+                  .japanese = R"(実行で削除できないファイルは「would fail」として、妨げになっているもの（root も止める変更不可や追記のみの属性（`chattr +i`、`chattr +a`）、書き込む権限のないフォルダ、読み取り専用のファイルシステム、別にマウントされたファイル）とともに示します。)",
+                  .program = kTmpFiles,
+                  .tree = {{.path = "a.tmp"}, {.path = "locked.tmp", .flags = FS_IMMUTABLE_FL},
+                           {.path = "growing.tmp", .flags = FS_APPEND_FL}},
+                  .gone = {"a.tmp"},
+                  .logged = {"FILE locked.tmp 2 ファイルは使用中でした", "FILE growing.tmp 2 ファイルは使用中でした"},
+                  .dryRunSays = {{"would delete", "a.tmp", ""},
+                                 {"would fail", "locked.tmp", "変更不可の属性（chattr \\+i）が付いています"},
+                                 {"would fail", "growing.tmp", "追記のみの属性（chattr \\+a）が付いています"}}},
+        Statement{.name = "TheDryRunSaysWhatWouldGoToTheTrash",
+                  .english = "With **Move to the trash instead** ticked, the files that would go are listed as \"would trash\".",
+                  .japanese = R"(**削除せずにごみ箱に移動する** がオンなら、移るファイルは「would trash」として示します。)",
+                  .program = kTmpFiles, .tree = {{.path = "a.tmp"}, {.path = "locked.tmp", .flags = FS_IMMUTABLE_FL}},
+                  .gone = {"a.tmp"}, .logged = {"FILE a.tmp 1 ごみ箱に移動しました"}, .useTrash = true,
+                  .dryRunSays = {{"would trash", "a.tmp", ""}, {"would fail", "locked.tmp", "変更不可の属性"}}}),
     quilltest::RowName());
+
+// What the run leaves in the trash is told apart from what it freed, by the
+// summary of the logs and by the notification alike.
+TEST_F(GuideRun, TheTrashedFilesAreCountedApartFromTheFreedOnes) {
+  for (const Guide& guide : Guides()) {
+    EXPECT_TRUE(States(GuideText(guide), guide.name == std::string("English")
+                                             ? "count it apart from the deleted files, as recoverable; only deleted files count towards the bytes freed."
+                                             : R"(これを削除したファイルとは別に、元に戻せるファイルとして数えます。解放したバイト数に数えるのは削除したファイルだけです。)"))
+        << guide.path << " no longer says it";
+  }
+  const FolderCode code = Compile(kTmpFiles, {});
+  log_.WriteStart();  // the day's log as a run begins it
+  TempDir dataHome;
+  {
+    ScopedEnv trashHome("XDG_DATA_HOME", dataHome.path().c_str());
+    store_.WriteSetting("Quillsweep", "System", "UseTrash", "1");
+    Prepare({{.path = "kept-in-trash.tmp", .size = 3000}}, code);
+    RunNow(code);
+  }
+  // The next run of the day deletes: the stage reads the switch afresh.
+  store_.WriteSetting("Quillsweep", "System", "UseTrash", "0");
+  stage_.useTrash.reset();
+  stage_.trash.reset();
+  Prepare({{.path = "gone.tmp", .size = 500}}, code);
+  Process(folder_);
+  ASSERT_TRUE(Exists(dataHome / "Trash/files/kept-in-trash.tmp"));
+
+  const LogSummary summary = SummarizeLogs(programDir_.path(), std::nullopt, 47000.5);
+  EXPECT_EQ(summary.total.filesDeleted, 1);
+  EXPECT_EQ(summary.total.bytesFreed, 500);
+  EXPECT_EQ(summary.total.filesTrashed, 1);
+  EXPECT_EQ(summary.total.bytesTrashed, 3000);
+  EXPECT_EQ(NotificationBody(summary.total).In(Language::English),
+            "Files freed: 1 (500 bytes)\nFiles moved to the trash: 1 (2.9 KB, recoverable)\nProtected files: 0");
+}
 
 // --- Trying a program first ------------------------------------------------
 
@@ -832,7 +914,36 @@ std::map<std::string, std::string> Contents(const std::string& dir) {
   return files;
 }
 
-TEST_F(GuideRun, TheDryRunDeletesAndWritesNothingAndListsWhatTheRunThenDoes) {
+// "kind path status" for each file and subfolder: of a run's log, or of the
+// dry run's TSV rows; paths below the folder.
+std::vector<std::string> LoggedRows(const std::vector<LogEntry>& log, const std::string& folder) {
+  std::vector<std::string> rows;
+  const std::string base = folder + "/";
+  for (const LogEntry& e : log) {
+    if (e.kind == kLogFile)
+      rows.push_back("file " + (e.file.directory + "/" + e.file.fileName).substr(base.size()) + " " +
+                     std::to_string(e.file.status));
+    if (e.kind == kLogSubfolder)
+      rows.push_back("subfolder " + e.subfolder.path.substr(base.size()) + " " + std::to_string(e.subfolder.status));
+  }
+  return rows;
+}
+std::vector<std::string> PlannedRows(const std::string& tsv, const std::string& folder) {
+  std::vector<std::string> rows;
+  for (const auto& f : TsvRows(tsv))
+    if (f.size() > 5 && (f[2] == "file" || f[2] == "subfolder") && f[4].rfind(folder + "/", 0) == 0)
+      rows.push_back(f[2] + " " + f[4].substr(folder.size() + 1) + " " + f[5]);
+  return rows;
+}
+
+// The dry run against the run that follows it, on one tree of every kind of
+// entry, with the trash off and on: the same rows in the same order and with
+// the same statuses; where the run will fail, the dry run says "would fail"
+// and why, where it will trash, "would trash".
+class DryRunThenRun : public GuideRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DryRunThenRun, AgreeRowByRow) {
+  const bool useTrash = GetParam();
   for (const Guide& guide : Guides()) {
     EXPECT_TRUE(States(GuideText(guide), guide.name == std::string("English")
                                              ? "It deletes nothing and writes nothing: no log, no first-seen date (a file not yet in `SaveDate.lst` counts as first seen now), no setting."
@@ -840,26 +951,117 @@ TEST_F(GuideRun, TheDryRunDeletesAndWritesNothingAndListsWhatTheRunThenDoes) {
         << guide.path;
   }
   store_.WriteSetting("Quillsweep", "System", kVersionKey, "210");
-  const FolderCode code = Compile({R"(GetFile 1, "*.tmp")", R"(GetFile 1, "*.exe")", R"(GetFile 2, "*.dat")",
-                                   "SelectDateI 2, 0", "ListCopy 1, 2", "Delete 1"},
-                                  {});
-  Prepare({{.path = "a.tmp"}, {.path = "setup.exe"}, {.path = "new.dat"}}, code);
+  TempDir dataHome;
+  std::optional<ScopedEnv> trashHome;
+  if (useTrash) {
+    trashHome.emplace("XDG_DATA_HOME", dataHome.path().c_str());
+    store_.WriteSetting("Quillsweep", "System", "UseTrash", "1");
+  }
+  const FolderCode code = Compile({R"(GetFile 1, "*.tmp")", R"(GetFile 1, "*.exe")", "Delete 1",
+                                   R"(GetFile 2, "*.deb")", "SelectDateI 2, 5", "Delete 2",
+                                   R"(GetFile 3, "*.dat")", "SelectDate 3, 1", "Delete 3"},
+                                  {.subfolderFiles = true, .deleteSubfolders = true});
+  const std::vector<Node> tree{
+      {.path = "a.tmp"}, {.path = "A.TMP"},  // case twins
+      {.path = "ro.tmp", .readOnly = true},
+      {.path = "link.tmp", .kind = Kind::Link}, {.path = "dangling.tmp", .kind = Kind::Dangling},
+      {.path = "pipe.tmp", .kind = Kind::Pipe, .size = 0},
+      {.path = "setup.exe"},
+      {.path = "locked.tmp", .flags = FS_IMMUTABLE_FL}, {.path = "growing.tmp", .flags = FS_APPEND_FL},
+      {.path = "frozen/inner.tmp"}, {.path = "frozen", .kind = Kind::Folder, .flags = FS_IMMUTABLE_FL},
+      {.path = "mounted.tmp"},
+      {.path = "sub/b.tmp"}, {.path = "empty", .kind = Kind::Folder},
+      {.path = "linked", .kind = Kind::FolderLink},
+      // first seen ten days ago, one of the twins changed since
+      {.path = "tool.deb", .seen = 10}, {.path = "Tool.DEB", .size = 2, .seen = 10, .change = Change::Grows},
+      // modified on either side of the last midnight
+      {.path = "before.dat", .age = 1, .at = kBeforeMidnight}, {.path = "after.dat", .age = 0, .at = kAfterMidnight},
+  };
+  Prepare(tree, code);
+  if (IsSkipped()) return;
+  WriteFile(outside_ / "elsewhere", "another mount's");
+  BindMount mounted(outside_ / "elsewhere", folder_ + "/mounted.tmp");  // a file on another mount, where allowed
   Configure(code);
   const auto before = Contents(programDir_.path());
   const auto folderBefore = Contents(folder_);
 
-  const DryRunResult dry = RunDryRun(programDir_.path(), store_, false, Language::Japanese);
-  ASSERT_EQ(dry.status, ExitStatus::Done) << dry.err;
+  const DryRunResult tsv = RunDryRun(programDir_.path(), store_, true, Language::Japanese);
+  const DryRunResult text = RunDryRun(programDir_.path(), store_, false, Language::Japanese);
+  ASSERT_EQ(tsv.status, ExitStatus::Done) << tsv.err;
   EXPECT_EQ(Contents(programDir_.path()), before) << "the dry run wrote into the program directory";
   EXPECT_EQ(Contents(folder_), folderBefore);
-  for (const char* name : {"a.tmp", "new.dat"})
-    EXPECT_THAT(dry.out, ::testing::HasSubstr("would delete " + folder_ + "/" + name)) << dry.out;
-  EXPECT_THAT(dry.out, ::testing::ContainsRegex("protected +" + folder_ + "/setup.exe")) << dry.out;
+  EXPECT_FALSE(Exists(dataHome / "Trash")) << "the dry run made a trash";
+  const char* const gone = useTrash ? "would trash" : "would delete";
+  for (const auto& [word, name, message] : std::vector<std::array<std::string, 3>>{
+           {gone, "a.tmp", ""},
+           {gone, "A.TMP", ""},
+           {gone, "pipe.tmp", ""},
+           {gone, "tool.deb", ""},
+           {gone, "before.dat", ""},
+           {"protected", "setup.exe", kProtected},
+           {"would fail", "locked.tmp", "変更不可の属性（chattr \\+i）が付いています"},
+           {"would fail", "growing.tmp", "追記のみの属性（chattr \\+a）が付いています"},
+           {"would fail", "frozen/inner.tmp", "フォルダ「" + folder_ + "/frozen」に変更不可の属性"},
+           {mounted.mounted() ? "would fail" : gone, "mounted.tmp", mounted.mounted() ? "マウントポイントのため" : ""},
+           {"would remove", "sub", ""}}) {
+    EXPECT_TRUE(std::regex_search(text.out, std::regex(word + " +" + folder_ + "/" + name + "( .*)?" + message)))
+        << word << " " << name << " " << message << "\n" << text.out;
+  }
 
-  // The run that follows does what the dry run said.
-  Process(folder_);
-  EXPECT_EQ(Gone({{.path = "a.tmp"}, {.path = "setup.exe"}, {.path = "new.dat"}}),
-            (std::set<std::string>{"a.tmp", "new.dat"}));
+  // The run that follows does what the dry run said, row by row.
+  const auto log = RunNow(code, /*configured=*/true);
+  EXPECT_EQ(PlannedRows(tsv.out, folder_), LoggedRows(log, folder_)) << tsv.out;
+  EXPECT_TRUE(Exists(folder_ + "/Tool.DEB"));
+  EXPECT_FALSE(Exists(folder_ + "/tool.deb"));
+  EXPECT_FALSE(Exists(folder_ + "/before.dat"));
+  EXPECT_TRUE(Exists(folder_ + "/after.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trash, DryRunThenRun, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ToTheTrash" : "Deleting"; });
+
+// The records a run writes, kept for the test.
+class KeptRecords : public LogSink {
+ public:
+  void Write(const RunRecord&) override {}
+  void Write(const FolderRecord& r) override { Keep(kLogFolder, [&](LogEntry& e) { e.folder = r; }); }
+  void Write(const FileRecord& r) override { Keep(kLogFile, [&](LogEntry& e) { e.file = r; }); }
+  void Write(const SubfolderRecord& r) override { Keep(kLogSubfolder, [&](LogEntry& e) { e.subfolder = r; }); }
+  std::vector<LogEntry> entries;
+
+ private:
+  void Keep(std::uint8_t kind, const std::function<void(LogEntry&)>& fill) {
+    LogEntry e{};
+    e.kind = kind;
+    fill(e);
+    entries.push_back(std::move(e));
+  }
+};
+
+// A run that crosses midnight between two first-seen filters: the second
+// sees what the first recorded, and the dry run, which records nothing, sees
+// it too. Both start at the same moment before midnight.
+TEST_F(GuideRun, TheDryRunSeesTheFirstSeenDatesTheRunRecordsOnItsWay) {
+  const FolderCode code = Compile({R"(GetFile 1, "*.new")", "SelectDateI 1, 0, 0", "SelectDateI 1, 1", "Delete 1"}, {});
+  Prepare({{.path = "x.new"}, {.path = "changed.new", .seen = 5, .change = Change::Grows}, {.path = "old.new", .seen = 5}},
+          code);
+  Configure(code);
+  auto crossMidnight = [&] {
+    clock_.now = DayTime(1, 24 * 3600 - 1);  // 23:59:59: the first filter before midnight, the second after
+    clock_.ticking = true;
+  };
+  KeptRecords planned, done;
+  DryRunPlan plan;
+  RunRecord dryRecord, runRecord;
+  crossMidnight();
+  RunEveryFolder(programDir_.path(), store_, window_, planned, dryRecord, &plan);
+  crossMidnight();
+  RunEveryFolder(programDir_.path(), store_, window_, done, runRecord, nullptr);
+  clock_.ticking = false;
+
+  EXPECT_EQ(LoggedRows(done.entries, folder_), (std::vector<std::string>{"file changed.new 1", "file x.new 1"}))
+      << "the run did not cross midnight between the two filters";
+  EXPECT_EQ(LoggedRows(planned.entries, folder_), LoggedRows(done.entries, folder_));
 }
 
 }  // namespace

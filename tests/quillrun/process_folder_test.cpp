@@ -9,10 +9,12 @@
 #include "folder_stage_fixture.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/packed_record.h"
 #include "support/bind_mount.h"
 #include "support/fault_injection.h"
 #include "support/named_row.h"
 #include "support/swap_after_listing.h"
+#include "support/throwaway_user.h"
 
 namespace quill::testing {
 namespace {
@@ -159,14 +161,62 @@ TEST_F(FolderStageTest, NeverDeletesThroughALinkNorOutsideTheFolder) {
   EXPECT_THAT(Described(entries),
               ElementsAre("FILE f/link.tmp 1 削除しました", "FILE f/real.tmp 1 削除しました",
                           "FILE f/../outside/real.tmp 2 フォルダの外を指すため削除しません",
-                          "FILE f/sublink/real.tmp 2 " + ErrorText(ENOTDIR),
-                          "FOLDER f 1 フォルダレベルは正常終了しました 2/2/0/0"));
+                          "FILE f/sublink/real.tmp 2 フォルダの外を指すため削除しません",
+                          "FOLDER f 1 フォルダレベルは正常終了しました 4/2/0/0"));
+  ExpectCountersMatchRecords(entries);
   EXPECT_FALSE(Exists(f + "/link.tmp"));
   EXPECT_TRUE(Exists(Work("canary/c.tmp")));
   EXPECT_TRUE(Exists(Work("canary/real.tmp")));
   EXPECT_TRUE(Exists(Work("outside/real.tmp")));
   EXPECT_TRUE(Exists(f + "/sublink"));
 }
+
+// A root run over a user's folder: the user's links in the folder's own path
+// are never followed, so their target is untouched and nothing of the folder
+// is read (no first-seen date is recorded); the user's real folder is cleaned.
+struct UsersPathCase : quilltest::NamedRow {
+  const char* configured;  // below the user's home
+  const char* refusedAt;   // the component named, or none: the folder is cleaned
+};
+
+class UsersPath : public FolderStageTest, public ::testing::WithParamInterface<UsersPathCase> {};
+
+TEST_P(UsersPath, ARootRunFollowsNoLinkOfTheUsers) {
+  const UsersPathCase& c = GetParam();
+  ThrowAwayUser user;
+  if (!user.available()) GTEST_SKIP() << user.reason();
+  const std::string home = Work("home");
+  WriteFile(Work("victim/a.tmp"), "root's");
+  WriteFile(Work("victims/x/a.tmp"), "root's");
+  WriteFile(home + "/real/a.tmp", "user's");
+  ASSERT_EQ(symlink(Work("victim").c_str(), (home + "/x").c_str()), 0);
+  ASSERT_EQ(symlink(Work("victims").c_str(), (home + "/on").c_str()), 0);
+  for (const char* mine : {"", "/real", "/real/a.tmp", "/x", "/on"}) user.Own(home + mine);
+  const std::string folder = home + "/" + c.configured;
+  Configure(Program(folder, {{kGetFile, "1, \"*.tmp\""}, {kSelectDateI, "1, 0"}, {kDelete, "1"}}, -1));
+
+  const auto entries = Process(folder);
+
+  EXPECT_EQ(ReadFile(Work("victim/a.tmp")), "root's");
+  EXPECT_EQ(ReadFile(Work("victims/x/a.tmp")), "root's");
+  if (!c.refusedAt) {
+    EXPECT_THAT(Described(entries), ElementsAre("FILE home/real/a.tmp 1 削除しました",
+                                                "FOLDER home/real 1 フォルダレベルは正常終了しました 1/1/0/0"));
+    return;
+  }
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].folder.status, kStatusError);
+  EXPECT_EQ(entries[0].folder.message,
+            "「" + home + "/" + c.refusedAt + "」を信頼できないため、このフォルダは処理しません: 他のユーザーのリンクです");
+  EXPECT_EQ(entries[0].folder.subfolderFiles, 0) << "the folder's program was read";
+  EXPECT_FALSE(Exists(programDir_ / "SaveDate.lst")) << "the folder's files were looked at";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsersPath,
+                         ::testing::Values(UsersPathCase{{"TheFolderIsTheUsersLink"}, "x", "x"},
+                                           UsersPathCase{{"TheUsersLinkIsOnTheWay"}, "on/x", "on"},
+                                           UsersPathCase{{"TheUsersRealFolderIsCleaned"}, "real", nullptr}),
+                         quilltest::RowName());
 
 TEST_F(FolderStageTest, TheFolderSwappedForALinkAfterItsListingIsNeverFollowed) {
   const std::string f = Work("f");
@@ -234,7 +284,8 @@ TEST_F(FolderStageTest, BindMountsInsideTheFolderAreNeitherWalkedNorDeleted) {
               ElementsAre("FILE f/file.tmp 2 マウントポイントのため削除しません", "FILE f/x.tmp 1 削除しました",
                           "FILE f/bound/x.tmp 2 マウントポイントのため削除しません",
                           "SUB f/bound 2 マウントポイントのため削除しません",
-                          "FOLDER f 1 フォルダレベルは正常終了しました 1/1/1/0"));
+                          "FOLDER f 1 フォルダレベルは正常終了しました 3/1/1/0"));
+  ExpectCountersMatchRecords(entries);
   EXPECT_TRUE(Exists(Work("other/x.tmp")));
   EXPECT_TRUE(Exists(Work("other/inner/y.tmp")));
   EXPECT_TRUE(Exists(Work("single.tmp")));
@@ -282,6 +333,70 @@ TEST_F(FolderStageTest, AnUnremovableEmptySubfolderIsAnErrorOfItsOwn) {
   EXPECT_THAT(Described(entries), ElementsAre("SUB f/pinned 128 " + ErrorText(EPERM),
                                               "FOLDER f 1 フォルダレベルは正常終了しました 0/0/1/0"));
   EXPECT_TRUE(Exists(f + "/pinned"));
+}
+
+// A chain of folders of 255-byte names below parent, down past 65,535 bytes
+// of path, holding a file and an empty folder at the bottom; removed when done.
+class ChainPastTheRecordLimit {
+ public:
+  explicit ChainPastTheRecordLimit(const std::string& parent) : path_(parent) {
+    levels_.push_back(open(parent.c_str(), O_RDONLY | O_DIRECTORY));
+    while (path_.size() <= kMaxStringBytes) {
+      mkdirat(levels_.back(), kName.c_str(), 0755);
+      levels_.push_back(openat(levels_.back(), kName.c_str(), O_RDONLY | O_DIRECTORY));
+      path_ += "/" + kName;
+    }
+    close(openat(levels_.back(), "deep.tmp", O_CREAT | O_WRONLY, 0644));
+    mkdirat(levels_.back(), "empty", 0755);
+  }
+  ~ChainPastTheRecordLimit() {
+    unlinkat(levels_.back(), "deep.tmp", 0);
+    unlinkat(levels_.back(), "empty", AT_REMOVEDIR);
+    for (std::size_t i = levels_.size() - 1; i > 0; --i) {
+      close(levels_[i]);
+      unlinkat(levels_[i - 1], kName.c_str(), AT_REMOVEDIR);
+    }
+    close(levels_[0]);
+  }
+  const std::string& path() const { return path_; }  // of the bottom folder
+  bool Holds(const char* name) const { return faccessat(levels_.back(), name, F_OK, AT_SYMLINK_NOFOLLOW) == 0; }
+
+ private:
+  const std::string kName = std::string(255, 'd');
+  std::string path_;
+  std::vector<int> levels_;
+};
+
+// A file or folder whose record the log cannot hold stays, says so in a
+// record cut to fit, and the folder goes on with its other entries.
+TEST_F(FolderStageTest, AnEntryTooLongForItsRecordStaysAndTheFolderGoesOn) {
+  const std::string f = Work("f");
+  WriteFile(f + "/a.tmp", "a");
+  WriteFile(f + "/z.tmp", "z");
+  ChainPastTheRecordLimit chain(f);
+  Configure(Program(f, TmpFiles(), -1, -1));
+
+  const auto entries = Process(f);
+
+  EXPECT_FALSE(Exists(f + "/a.tmp"));
+  EXPECT_FALSE(Exists(f + "/z.tmp"));
+  EXPECT_TRUE(chain.Holds("deep.tmp"));
+  EXPECT_TRUE(chain.Holds("empty"));
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back().folder.status, kStatusDone) << entries.back().folder.message;
+  int tooLong = 0;
+  for (const LogEntry& e : entries) {
+    const std::string& message = e.kind == kLogFile ? e.file.message : e.subfolder.message;
+    if (message != "パスが長すぎて記録できないため削除しません") continue;
+    ++tooLong;
+    const std::string& cut = e.kind == kLogFile ? e.file.directory : e.subfolder.path;
+    EXPECT_EQ(e.kind == kLogFile ? e.file.status : e.subfolder.status, kStatusNotDone);
+    EXPECT_LE(cut.size(), kMaxStringBytes);
+    EXPECT_TRUE(cut.ends_with("\u2026")) << "a cut text is marked";
+    EXPECT_EQ(cut.rfind(f, 0), 0u) << "a cut text keeps its beginning";
+  }
+  EXPECT_EQ(tooLong, 3) << "the deep file, the empty folder beside it and the folder holding both";
+  ExpectCountersMatchRecords(entries);
 }
 
 TEST_F(FolderStageTest, SizesPast31BitsAreClampedInsteadOfBreakingTheRunOff) {

@@ -13,6 +13,7 @@
 #include "engine/code_file.h"
 #include "engine/instruction_table.h"
 #include "engine/log_reader.h"
+#include "engine/log_summary.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
@@ -117,6 +118,44 @@ TEST_F(RunTest, AFolderRecordLostOnTheErrorPathEndsTheRunKeepingTheCounters) {
   EXPECT_EQ(run.filesDeleted, 1);
   EXPECT_EQ(run.bytesDeleted, 2);
   EXPECT_TRUE(Exists(work_ / "b/x.tmp"));
+}
+
+// The notification's news is what the run logged, counted as it wrote it:
+// the same as a reader of the log adds up, without reading the log again.
+TEST_F(RunTest, ItsNewsIsWhatItLoggedWithTheDayOfItsLog) {
+  WriteFile(work_ / "a/x.tmp", "12");
+  WriteFile(work_ / "a/y.tmp", "345");
+  AppendFolderCode(programDir_.path(), Program(work_ / "a", {{kGetFile, "1, \"*.tmp\""}, {kDelete, "1"}}));
+  AppendFolderCode(programDir_.path(), Program(work_ / "gone", {}));
+  RunFolders(ctx_, window_);  // a run before: its records are not this run's news
+  WriteFile(work_ / "a/z.tmp", "6789");
+
+  const RunOutcome outcome = RunFolders(ctx_, window_);
+  ASSERT_TRUE(outcome.news.has_value());
+  EXPECT_EQ(outcome.news->day, "2026-12-20");
+  EXPECT_EQ(outcome.news->logPath, LogPath());
+  const LogTally& told = outcome.news->tally;
+  EXPECT_EQ(told.runs, 1);
+  EXPECT_EQ(told.filesDeleted, 1);
+  EXPECT_EQ(told.bytesFreed, 4);
+  EXPECT_EQ(told.foldersWithErrors, 1);
+
+  LogTallier runs;
+  RunGrouper grouper(runs);
+  LogFile::Open(LogPath(), LogLinks::Refused).ForEach([&](const quill::LogEntry& e) {
+    grouper.Add(e);
+    return true;
+  });
+  LogTally firstRun;
+  firstRun.runs = 1;
+  firstRun.filesExamined = 2;
+  firstRun.filesDeleted = 2;
+  firstRun.bytesFreed = 5;
+  firstRun.errors = 1;
+  firstRun.foldersWithErrors = 1;
+  LogTally both = firstRun;
+  both.Add(told);
+  EXPECT_EQ(runs.tally(), both);
 }
 
 TEST_F(RunTest, ALogThatCannotBeOpenedIsReportedAndEndsTheProgram) {

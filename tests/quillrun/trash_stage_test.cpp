@@ -98,8 +98,8 @@ TEST_F(TrashStageTest, NeverTrashesThroughALinkNorOutsideTheFolder) {
   EXPECT_THAT(Described(entries),
               ElementsAre("FILE f/real.tmp 1 ごみ箱に移動しました",
                           "FILE f/../outside/real.tmp 2 フォルダの外を指すため削除しません",
-                          "FILE f/sublink/real.tmp 2 " + ErrorText(ENOTDIR),
-                          "FOLDER f 1 フォルダレベルは正常終了しました 1/1/0/0"));
+                          "FILE f/sublink/real.tmp 2 フォルダの外を指すため削除しません",
+                          "FOLDER f 1 フォルダレベルは正常終了しました 3/1/0/0"));
   EXPECT_EQ(ReadFile(Work("canary/real.tmp")), "canary");
   EXPECT_EQ(ReadFile(Work("outside/real.tmp")), "outside");
   EXPECT_EQ(ReadFile(trash + "/files/real.tmp"), "r");

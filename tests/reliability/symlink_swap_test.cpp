@@ -132,20 +132,21 @@ class Swapper : public Disturber {
   const RaceTree& tree_;
 };
 
-// Tells when the configured folder has been opened: the moment from which
-// its own path is no longer the user's choice.
+// Tells when the configured folder has been opened (its last component, by
+// name from its parent): the moment from which its own path is no longer
+// the user's choice.
 class OpenGate : public FileSystem {
  public:
-  explicit OpenGate(std::string root) : root_(std::move(root)) {}
-  int Open(const char* path, int flags, mode_t mode) override {
-    const int fd = FileSystem::Open(path, flags, mode);
-    if (std::string_view(path).substr(0, root_.size()) == root_) opened_ = true;
+  explicit OpenGate(const std::string& root) : name_(root.substr(root.rfind('/') + 1)) {}
+  int OpenAt(int dirfd, const char* name, int flags, mode_t mode) override {
+    const int fd = FileSystem::OpenAt(dirfd, name, flags, mode);
+    if (fd >= 0 && name_ == name) opened_ = true;
     return fd;
   }
   bool opened() const { return opened_; }
 
  private:
-  std::string root_;
+  std::string name_;
   std::atomic<bool> opened_{false};
 };
 

@@ -9,7 +9,8 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 user=""
 cleanup() {
-  [ -z "$user" ] || userdel "$user" 2>/dev/null || true
+  # Whatever the throw-away user still runs ends with it (the editor above all).
+  [ -z "$user" ] || { pkill -KILL -u "$user" 2>/dev/null || true; userdel "$user" 2>/dev/null || true; }
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -102,11 +103,13 @@ data="$home/.local/share/quillsweep"
 [ "$(stat -c '%U %a' "$data")" = "$user 700" ] || fail "the program directory is not $user's, 0700: $(stat -c '%U %a' "$data" 2>&1)"
 ls "$data"/*.QS >/dev/null 2>&1 || fail "no log of the day in $data"
 [ -z "$(find "$root/usr/lib/quillsweep" -newer "$deb" ! -type d -name '*.QS' -print -quit)" ] || fail "a log was written beside the programs"
-# The editor opens on the same folder and makes its Code.lst there.
+# The editor opens on the same folder and makes its Code.lst there (the run made one first).
+rm -f "$data/Code.lst"
 as_user "$root/usr/bin/Quillconf" >"$work/conf.txt" 2>&1 &
 editor=$!
 for _ in $(seq 100); do [ -e "$data/Code.lst" ] && break; sleep 0.1; done
-kill "$editor" 2>/dev/null || true
+# $! is the subshell around runuser: end the editor itself, which is the user's.
+while kill -0 "$editor" 2>/dev/null; do pkill -KILL -u "$user" 2>/dev/null || sleep 0.1; done
 wait "$editor" 2>/dev/null || true
 [ -e "$data/Code.lst" ] || { cat "$work/conf.txt" >&2; fail "the editor did not open on $data"; }
 [ "$(as_user "$root/usr/bin/quillsweep-log" | head -n 1)" = "Log $data/$(date +%Y／%m／%d).QS" ] || fail "quillsweep-log does not read $data"

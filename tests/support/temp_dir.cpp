@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/file_flags.h"
+
 namespace quill::testing {
 
 TempDir::TempDir() {
@@ -54,9 +56,6 @@ void SetModified(const std::string& path, std::time_t when) {
     throw std::runtime_error("cannot set the date of " + path);
 }
 
-bool SetImmutable(const std::string& path, bool on) {
-  const std::string command = std::string("chattr ") + (on ? "+i" : "-i") + " '" + path + "' 2>/dev/null";
-  return std::system(command.c_str()) == 0;
-}
+bool SetImmutable(const std::string& path, bool on) { return SetFileFlags(path, FS_IMMUTABLE_FL, on); }
 
 }  // namespace quill::testing

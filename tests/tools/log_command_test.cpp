@@ -7,10 +7,14 @@
 #include <cmath>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "log_builder.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/ole_date.h"
+#include "support/named_row.h"
 #include "support/temp_dir.h"
 #include "tools/log_view.h"
 
@@ -92,21 +96,16 @@ TEST(FormatTsv, OneRowPerEntryInFileOrder) {
       << tsv;
 }
 
-TEST(ShowText, EscapesWhatCouldBreakARowOrDriveATerminal) {
-  struct Case {
-    const char* name;
-    std::string in, text, tsv;
-  } cases[] = {
-      {"plain UTF-8 as is", "ゴミ箱/a b.tmp", "ゴミ箱/a b.tmp", "ゴミ箱/a b.tmp"},
-      {"tab and newline", "a\tb\nc\r", "a\\x09b\\x0Ac\\x0D", "a\\tb\\nc\\r"},
-      {"backslash", "a\\b", "a\\b", "a\\\\b"},
-      {"terminal escape", "\x1b[2Jx", "\\x1B[2Jx", "\\x1B[2Jx"},
-      {"delete and NUL", std::string("\x7f\0", 2), "\\x7F\\x00", "\\x7F\\x00"},
-      {"invalid UTF-8 bytes kept", "\xff\xfe", "\xff\xfe", "\xff\xfe"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ShowText(c.in, false), c.text) << c.name;
-    EXPECT_EQ(ShowText(c.in, true), c.tsv) << c.name;
+// A name with CSI (U+009B) and a right-to-left override (U+202E) reaches
+// neither form raw: each is shown byte by byte as \xNN.
+TEST(FormatText, ShowsNoNameThatCouldDriveTheTerminal) {
+  const std::string name = "a\xc2\x9b" "2J\xe2\x80\xae" "fdp.exe";
+  const ParsedLog log = ParseLog(StartEntry() + Entry(File("/tmp/work", name, kStatusDone, "削除しました")) +
+                                 Entry(DoneFolder("/tmp/work")) + Entry(DoneRun()));
+  for (const std::string& shown : {FormatText("f.QS", log), FormatTsv(log)}) {
+    EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\xe2\x80\xae"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/tmp/work/a\\xC2\\x9B2J\\xE2\\x80\\xAEfdp.exe"), std::string::npos) << shown;
   }
 }
 
@@ -186,6 +185,85 @@ TEST_F(LogCommand, DirChoosesTheProgramDirectory) {
   EXPECT_EQ(r.status, kExitUsage);
   EXPECT_NE(r.err.find("name it with --dir"), std::string::npos) << r.err;
   EXPECT_EQ(RunLogCommand({dir / "2026／12／20.QS"}, "").status, kExitFine);
+}
+
+// What may stand under the name of today's log. None of it is read: the
+// reader names it with the reason, without following it, waiting on it or
+// reading without end.
+struct NoLogRow : quilltest::NamedRow {
+  void (*make)(const TempDir& elsewhere, const std::string& log);
+  const char* says;
+};
+
+class TodaysLogIsNoFile : public LogCommand, public ::testing::WithParamInterface<NoLogRow> {};
+
+TEST_P(TodaysLogIsNoFile, ItIsNamedWithTheReasonAndNotRead) {
+  const std::string today = dir / "2026／12／20.QS";
+  std::remove(today.c_str());
+  TempDir elsewhere;
+  GetParam().make(elsewhere, today);
+  const CommandResult day = RunLogCommand({"--dir", dir.path()}, "", Language::English);
+  EXPECT_EQ(day.status, kExitUsage) << day.out;
+  EXPECT_NE(day.err.find("cannot read today's log " + today + ": "), std::string::npos) << day.err;
+  EXPECT_NE(day.err.find(GetParam().says), std::string::npos) << day.err;
+  EXPECT_EQ(day.out.find("Run 1"), std::string::npos) << day.out;
+
+  const CommandResult summary = RunLogCommand({"--summary", "--dir", dir.path()}, "", Language::English);
+  EXPECT_EQ(summary.status, kExitDamaged);
+  EXPECT_NE(summary.out.find("Not counted:\n  " + today + ": "), std::string::npos) << summary.out;
+  EXPECT_NE(summary.out.find(GetParam().says), std::string::npos) << summary.out;
+  EXPECT_EQ(summary.out.find("2026-12-20"), std::string::npos) << summary.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InPlaceOfTheLog, TodaysLogIsNoFile,
+    ::testing::Values(
+        NoLogRow{{"NamedPipe"}, [](const TempDir&, const std::string& log) { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); },
+                 "is not a regular file"},
+        NoLogRow{{"LinkToALog"},
+                 [](const TempDir& elsewhere, const std::string& log) {
+                   WriteFile(elsewhere / "real.QS", OneRun());
+                   ASSERT_EQ(symlink((elsewhere / "real.QS").c_str(), log.c_str()), 0);
+                 },
+                 "is not a regular file"},
+        NoLogRow{{"LinkToDevZero"},
+                 [](const TempDir&, const std::string& log) { ASSERT_EQ(symlink("/dev/zero", log.c_str()), 0); },
+                 "is not a regular file"},
+        NoLogRow{{"Folder"}, [](const TempDir&, const std::string& log) { ASSERT_EQ(mkdir(log.c_str(), 0700), 0); },
+                 "is not a regular file"},
+        // Sparse: it takes no room, only its size is beyond the bound.
+        NoLogRow{{"LargerThanTheBound"},
+                 [](const TempDir&, const std::string& log) {
+                   WriteFile(log, OneRun());
+                   ASSERT_EQ(truncate(log.c_str(), static_cast<off_t>(kMostLogBytes + 1)), 0);
+                 },
+                 "is larger than 4 GiB and is not read"}),
+    quilltest::RowName());
+
+// A path the user types may go through a link of their choosing, to a log
+// only: never to a device or a pipe, and never through a link standing in
+// the folder of the logs.
+TEST_F(LogCommand, ATypedPathFollowsTheLinkTypedButNeverOneAmongTheLogs) {
+  TempDir elsewhere;
+  WriteFile(elsewhere / "saved.QS", OneRun());
+  ASSERT_EQ(symlink((elsewhere / "saved.QS").c_str(), (elsewhere / "mine.QS").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (elsewhere / "zero.QS").c_str()), 0);
+  ASSERT_EQ(mkfifo((elsewhere / "pipe.QS").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((elsewhere / "saved.QS").c_str(), (dir / "planted.QS").c_str()), 0);
+
+  const CommandResult mine = RunLogCommand({elsewhere / "mine.QS"}, dir.path(), Language::English);
+  EXPECT_EQ(mine.status, kExitFine) << mine.err;
+  EXPECT_NE(mine.out.find("Run 1, started 2026-12-20 08:15:02"), std::string::npos) << mine.out;
+  for (const std::string& path : {elsewhere / "zero.QS", elsewhere / "pipe.QS", dir / "planted.QS"}) {
+    SCOPED_TRACE(path);
+    const CommandResult r = RunLogCommand({path}, dir.path(), Language::English);
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  // The folder of the logs named with --dir counts as theirs too.
+  const CommandResult viaDir = RunLogCommand({"--dir", dir.path(), dir / "planted.QS"}, "", Language::English);
+  EXPECT_EQ(viaDir.status, kExitUsage) << viaDir.out;
 }
 
 // Records every call that could change a file.

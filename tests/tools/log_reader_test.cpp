@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "log_builder.h"
+#include "support/temp_dir.h"
 
 namespace quill {
 namespace {
@@ -194,6 +195,43 @@ TEST(GroupRuns, KeepsUnfinishedRunsAndFolders) {
   EXPECT_FALSE(runs[2].started);
   EXPECT_FALSE(runs[2].closing);
   EXPECT_EQ(runs[2].folders.size(), 1u);
+}
+
+// A log read from its file a chunk at a time gives what the whole bytes
+// give: entries cut by a chunk's end, an entry as long as a chunk, and the
+// damage at the end, with the same offsets and the same description.
+TEST(LogFile, ReadsAcrossChunksWhatTheWholeBytesHold) {
+  testing::TempDir dir;
+  std::string bytes = StartEntry();
+  for (int i = 0; i < 3000; ++i)
+    bytes += Entry(File("/tmp/work", "f" + std::string(std::size_t(i % 97), 'x') + ".tmp", kStatusDone, "削除しました"));
+  bytes += Entry(File("/tmp/work", std::string(65000, 'L'), kStatusDone, "削除しました"));
+  bytes += Entry(DoneFolder("/tmp/work")) + Entry(DoneRun());
+  for (const std::string& tail : {std::string(), Entry(DoneRun()).substr(0, 20), std::string("\x63")}) {
+    SCOPED_TRACE(tail.size());
+    ASSERT_GT(bytes.size(), 3u * 65536);
+    testing::WriteFile(dir / "log.QS", bytes + tail);
+    const ParsedLog whole = ParseLog(bytes + tail);
+    std::vector<std::size_t> offsets;
+    std::size_t files = 0;
+    const std::optional<LogDamage> damage =
+        LogFile::Open(dir / "log.QS", LogLinks::Refused).ForEach([&](const LogEntry& e) {
+          offsets.push_back(e.offset);
+          if (const auto* f = std::get_if<FileRecord>(&e.record)) files += f->fileName.size();
+          return true;
+        });
+    ASSERT_EQ(offsets.size(), whole.entries.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) ASSERT_EQ(offsets[i], whole.entries[i].offset) << i;
+    std::size_t wholeFiles = 0;
+    for (const LogEntry& e : whole.entries)
+      if (const auto* f = std::get_if<FileRecord>(&e.record)) wholeFiles += f->fileName.size();
+    EXPECT_EQ(files, wholeFiles);
+    ASSERT_EQ(damage.has_value(), whole.damage.has_value());
+    if (damage) {
+      EXPECT_EQ(damage->offset, whole.damage->offset);
+      EXPECT_EQ(damage->description, whole.damage->description);
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Quillrun's command line, run as a user or a timer would: every form with
 // its exit status and output, and the dry run against the run it predicts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -16,6 +18,8 @@
 #include "program_run.h"
 #include "support/named_row.h"
 #include "support/temp_dir.h"
+#include "support/throwaway_user.h"
+#include "support/tsv_rows.h"
 
 namespace quill::testing {
 namespace {
@@ -25,19 +29,6 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const std::string& f : FilesBelow(dir)) files[f] = ReadFile(dir + "/" + f);
   return files;
-}
-
-// The fields of each row of quillsweep-log --tsv (kind is field 2, folder 3,
-// path 4, status 5, message 6).
-std::vector<std::vector<std::string>> TsvRows(const std::string& tsv) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(tsv);
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string>& f = rows.emplace_back();
-    std::istringstream fields(line);
-    for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
-  }
-  return rows;
 }
 
 class QuillrunCli : public ::testing::Test {
@@ -296,6 +287,58 @@ TEST_F(QuillrunCli, TheDryRunListsWhatTheRunThenDeletes) {
   for (const std::string& entry : planned) EXPECT_FALSE(Exists(entry.substr(entry.find(' ') + 1))) << entry;
   EXPECT_TRUE(Exists(d + "/new.dat"));
   EXPECT_TRUE(Exists(t + "/keeps/keep.txt"));
+}
+
+// A user's run over a folder of root's that the user may read but not write
+// to, and over a sticky folder that everyone may write to, holding root's
+// file: the dry run says each file would fail and why, and the run, as the
+// same user, then fails to delete them while it deletes the user's own file.
+TEST_F(QuillrunCli, TheDryRunOfAUserSaysWhatTheirRunCannotDelete) {
+  ThrowAwayUser user;
+  if (!user.available()) GTEST_SKIP() << user.reason();
+  if (!IsExecutable("/usr/sbin/runuser")) GTEST_SKIP() << "runuser is missing (Debian package util-linux)";
+  const std::string shared = temp / "shared";
+  const std::string sticky = temp / "sticky";
+  WriteFile(shared + "/b.tmp", "root's");
+  WriteFile(sticky + "/c.tmp", "root's");
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  for (const std::string& folder : {shared, sticky})
+    AppendFolderCode(programDir, Folder(folder, {{kGetFile, "1, \"*.tmp\""}, {kDelete, "1"}}));
+  ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);
+  for (const std::string& mine : {programDir, config, work, scratch}) {
+    user.Own(mine);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(mine)) user.Own(e.path());
+  }
+  auto asUser = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/sbin/runuser", "-u", user.name(), "--"});
+    return RunProgram(args, {{"XDG_CONFIG_HOME", config}, {"LC_ALL", "C.UTF-8"}, {"DBUS_SESSION_BUS_ADDRESS", ""},
+                             {"XDG_RUNTIME_DIR", ""}},
+                      scratch, 60);
+  };
+
+  const Ran text = asUser({programDir + "/Quillrun", "--dry-run"});
+  ASSERT_EQ(text.status, 0) << text.out << text.err;
+  EXPECT_NE(text.out.find("would fail   " + shared + "/b.tmp"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("フォルダ「" + shared + "」に書き込む権限がありません"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("would fail   " + sticky + "/c.tmp"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("フォルダ「" + sticky + "」はスティッキービット付きで"), std::string::npos) << text.out;
+  const Ran dry = asUser({programDir + "/Quillrun", "--dry-run", "--tsv"});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+
+  ASSERT_EQ(asUser({programDir + "/Quillrun", "--no-window"}).status, 0);
+  EXPECT_TRUE(Exists(shared + "/b.tmp"));
+  EXPECT_TRUE(Exists(sticky + "/c.tmp"));
+  EXPECT_FALSE(Exists(work + "/a.tmp"));
+  const Ran log = RunProgram({programDir + "/quillsweep-log", "--tsv"}, {}, scratch);
+  auto entryRows = [](const std::string& tsv) {
+    std::vector<std::string> rows;
+    for (const auto& f : TsvRows(tsv))
+      if (f.size() > 5 && (f[2] == "file" || f[2] == "subfolder")) rows.push_back(f[4] + " " + f[5]);
+    return rows;
+  };
+  EXPECT_EQ(entryRows(dry.out), entryRows(log.out)) << dry.out << log.out;
+  EXPECT_EQ(entryRows(log.out), (std::vector<std::string>{shared + "/b.tmp 2", sticky + "/c.tmp 2", work + "/a.tmp 1"}))
+      << log.out;
 }
 
 }  // namespace

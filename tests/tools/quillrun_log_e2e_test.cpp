@@ -115,12 +115,12 @@ TEST_F(QuillrunLog, SummaryAddsUpTheRunsOfTheDay) {
   const std::string& t = summary.out;
   // Run 1: a.tmp and sub2/b.tmp deleted (120 bytes), keep.exe protected; run 2:
   // keep.exe again. The missing folder is an error in each run.
-  EXPECT_TRUE(Has(t, "     2         4        2        0          120          2       2\nTotal ")) << t;
-  EXPECT_TRUE(Has(t, "   2         0        0        0            0          0       2  " + temp / "gone" + "\n")) << t;
-  EXPECT_TRUE(Has(t, "   2         4        2        0          120          2       0  " + work + "\n")) << t;
+  EXPECT_TRUE(Has(t, "     2         4        2        0          120              0          2       2\nTotal ")) << t;
+  EXPECT_TRUE(Has(t, "   2         0        0        0            0              0          0       2  " + temp / "gone" + "\n")) << t;
+  EXPECT_TRUE(Has(t, "   2         4        2        0          120              0          2       0  " + work + "\n")) << t;
 }
 
-TEST_F(QuillrunLog, WithTheTrashOnTheFilesGoThereAndTheSummaryCountsThem) {
+TEST_F(QuillrunLog, WithTheTrashOnTheFilesGoThereAndTheSummaryCountsThemApart) {
   SettingsStore(config + "/quillsweep/settings.sqlite3").WriteSetting("Quillsweep", "System", "UseTrash", "1");
   env["XDG_DATA_HOME"] = temp / "data";
   ASSERT_EQ(Quillrun().status, 1);
@@ -130,8 +130,13 @@ TEST_F(QuillrunLog, WithTheTrashOnTheFilesGoThereAndTheSummaryCountsThem) {
   Ran text = Reader({});
   EXPECT_TRUE(Has(text.out, "    file       trashed     " + work + "/a.tmp  100 bytes  ")) << text.out;
   EXPECT_TRUE(Has(text.out, "  ごみ箱に移動しました\n")) << text.out;
+  // The records count the two as deleted; the text tells them apart.
+  EXPECT_TRUE(Has(text.out, "\n    of these moved to the trash (recoverable, not freed): 2 (120 bytes)\n")) << text.out;
+  EXPECT_TRUE(Has(text.out, "\n      of these moved to the trash (recoverable, not freed): 2 (120 bytes)\n")) << text.out;
   Ran summary = Reader({"--summary"});
-  EXPECT_TRUE(Has(summary.out, "     1         3        2        2          120          1       1\nTotal ")) << summary.out;
+  // Trashed, not freed: the two files count apart, with their 120 bytes as recoverable.
+  EXPECT_TRUE(Has(summary.out, "     1         3        0        2            0            120          1       1\nTotal "))
+      << summary.out;
 }
 
 TEST_F(QuillrunLog, TornTailStillPrintsTheRunsBefore) {

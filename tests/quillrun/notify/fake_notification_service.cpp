@@ -2,16 +2,19 @@
 // DBUS_SESSION_BUS_ADDRESS names: each Notify call becomes one line of the
 // record file (app, summary, body, actions; tabs between, "\n" for a newline),
 // and the mode says how the user answers: "invoke" chooses the history action,
-// "close" dismisses the notification, "noactions" offers no actions at all.
+// "close" dismisses the notification, "noactions" offers no actions at all,
+// "silent" shows it and never tells of the user again, "mute" takes the call
+// and never answers it.
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusError>
 #include <QFile>
 #include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
 
-class Service : public QObject {
+class Service : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
@@ -24,6 +27,10 @@ class Service : public QObject {
   }
   uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body,
               const QStringList& actions, const QVariantMap&, int) {
+    if (mode_ == QLatin1String("mute")) {
+      setDelayedReply(true);  // and the reply never comes
+      return 0;
+    }
     QFile file(record_);
     file.open(QIODevice::Append);
     QString text = body;

@@ -1,10 +1,18 @@
 // The notification after a run, sent to a fake notification service on a
-// private session bus that the test starts (and skips without).
+// private session bus that the test starts (and skips without); sent to
+// sockets that never answer; and kept from sockets, folders and buses of
+// another user. The cases of a user's own session (Notification.*) run as
+// the throw-away user when ctest runs as root, since a run as root offers
+// no action; the root-versus-user cases (SessionTrust.*) run as root.
 #include "quillrun/run_notification.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -12,9 +20,13 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <functional>
+#include <thread>
 
 #include "engine/code_file.h"
 #include "engine/instruction_table.h"
@@ -24,27 +36,30 @@
 #include "support/named_row.h"
 #include "support/scripted_interaction.h"
 #include "support/temp_dir.h"
-#include "tools/log_builder.h"
+#include "support/throwaway_user.h"
 #include "tools/program_run.h"
 
 namespace quill::testing {
 namespace {
 
-class Notification : public ::testing::Test {
+// A private session bus with the fake notification service on it.
+class PrivateBus : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void StartBus(const std::optional<OtherUser>& as = std::nullopt) {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
     // Neither the bus nor the service outlives a test that crashes.
-    for (QProcess* child : {&bus_, &service_}) child->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    for (QProcess* child : {&bus_, &service_}) {
+      child->setChildProcessModifier([as] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (as && !BecomeUser(*as)) _exit(126);
+      });
+    }
     bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!bus_.waitForStarted(5000) || !bus_.waitForReadyRead(5000))
       GTEST_SKIP() << "dbus-daemon did not start: " << bus_.readAllStandardError().toStdString();
     address_ = bus_.readLine().trimmed().toStdString();
     setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-
-    MakeDirs(programDir);
-    store_.WriteSetting("Quillsweep", "System", "Notify", "1");
   }
   void TearDown() override {
     service_.kill();
@@ -63,41 +78,74 @@ class Notification : public ::testing::Test {
     ASSERT_EQ(service_.readLine().trimmed(), "ready");
   }
 
-  // A run of the day's log: a file deleted (120 bytes) and one protected, or
-  // only the protected one.
-  RunRecord LogOneRun(bool freedSomething) {
-    std::string bytes = StartEntry();
-    if (freedSomething) bytes += Entry(File("/tmp/work", "a.tmp", kStatusDone, "削除しました"));
-    bytes += Entry(File("/tmp/work", "setup.exe", kStatusProtected, "ファイル名が非削除指定されています"));
-    bytes += Entry(DoneFolder("/tmp/work")) + Entry(DoneRun());
-    WriteFile(JoinPath(programDir, LogFileName(kRunStart)), bytes);
-    return DoneRun();
-  }
-
-  NotifyOutcome Notify(const RunRecord& run, Language language = Language::Japanese) {
-    NotifyOptions options;
-    options.waitMilliseconds = 5000;
-    options.language = language;
-    options.openHistory = [this](const QString& day) { opened.push_back(day.toStdString()); };
-    return NotifyAfterRun(ctx, run, options);
-  }
-
   std::string Recorded() { return Exists(record) ? ReadFile(record) : ""; }
 
   TempDir temp;
-  std::string programDir = temp / "program";
   std::string record = temp / "record.txt";
-  SettingsStore store_{temp / "settings.sqlite3"};
-  ScriptedInteraction ui_;
-  AppContext ctx{programDir, store_, ui_};
-  std::vector<std::string> opened;
   QProcess bus_, service_;
   std::string address_;
 };
 
+// What a run that deleted a file (120 bytes) and protected one tells.
+RunNews FreedNews() {
+  RunNews news;
+  news.tally.runs = 1;
+  news.tally.filesExamined = 2;
+  news.tally.filesDeleted = 1;
+  news.tally.bytesFreed = 120;
+  news.tally.filesProtected = 1;
+  news.day = "2026-12-20";
+  return news;
+}
+
+// A program directory with the built Quillrun and a folder whose *.tmp go,
+// a store with Notify on; false when Quillrun is not built.
+bool PrepareQuillrun(const std::string& programDir, const std::string& config, const std::string& work) {
+  const std::string bin = BinDir();
+  if (!IsExecutable(bin + "/Quillrun") || !IsExecutable(bin + "/quillrun-window.so")) return false;
+  MakeDirs(programDir);
+  MakeDirs(work);
+  CopyExecutable(bin + "/Quillrun", programDir + "/Quillrun");
+  SeedStore(config);
+  SettingsStore(config + "/quillsweep/settings.sqlite3").WriteSetting("Quillsweep", "System", "Notify", "1");
+  FolderCode code;
+  code.path = work;
+  code.opcodes = {0, kGetFile, kDelete};
+  code.arguments = {"", "1, \"*.tmp\"", "1"};
+  AppendFolderCode(programDir, code);
+  return true;
+}
+
+class Notification : public PrivateBus {
+ protected:
+  void SetUp() override {
+    if (geteuid() == 0)
+      GTEST_SKIP() << "a run as root offers no action: ctest runs these cases as the throw-away user";
+    StartBus();
+    if (IsSkipped()) return;
+    MakeDirs(programDir);
+    store_.WriteSetting("Quillsweep", "System", "Notify", "1");
+  }
+
+  NotifyOutcome Notify(const RunNews& news, Language language = Language::Japanese, bool window = true) {
+    NotifyOptions options;
+    options.waitMilliseconds = 5000;
+    options.language = language;
+    options.offerAction = window;
+    options.openHistory = [this](const std::string& day) { opened.push_back(day); };
+    return NotifyAfterRun(ctx, news, options);
+  }
+
+  std::string programDir = temp / "program";
+  SettingsStore store_{temp / "settings.sqlite3"};
+  ScriptedInteraction ui_;
+  AppContext ctx{programDir, store_, ui_};
+  std::vector<std::string> opened;
+};
+
 TEST_F(Notification, OneWordAfterARunThatFreedFilesAndItsActionOpensTheDay) {
   StartService("invoke");
-  EXPECT_EQ(Notify(LogOneRun(true)), NotifyOutcome::ActionChosen);
+  EXPECT_EQ(Notify(FreedNews()), NotifyOutcome::ActionChosen);
   EXPECT_EQ(Recorded(),
             "Quillsweep\tQuillsweep: 処理が終わりました\t"
             "解放したファイル: 1 件（120 バイト）\\n保護されたファイル: 1 件\t"
@@ -107,7 +155,7 @@ TEST_F(Notification, OneWordAfterARunThatFreedFilesAndItsActionOpensTheDay) {
 
 TEST_F(Notification, ItsWordsFollowTheLanguage) {
   StartService("close");
-  EXPECT_EQ(Notify(LogOneRun(true), Language::English), NotifyOutcome::Shown);
+  EXPECT_EQ(Notify(FreedNews(), Language::English), NotifyOutcome::Shown);
   EXPECT_EQ(Recorded(),
             "Quillsweep\tQuillsweep: the run has ended\tFiles freed: 1 (120 bytes)\\nProtected files: 1\t"
             "default|Show history|history|Show history\n");
@@ -115,56 +163,67 @@ TEST_F(Notification, ItsWordsFollowTheLanguage) {
 
 TEST_F(Notification, ADismissedOneOpensNothingAndAServiceWithoutActionsIsNotWaitedFor) {
   StartService("close");
-  EXPECT_EQ(Notify(LogOneRun(true)), NotifyOutcome::Shown);
+  EXPECT_EQ(Notify(FreedNews()), NotifyOutcome::Shown);
   EXPECT_TRUE(opened.empty());
   service_.kill();
   service_.waitForFinished(2000);
   std::remove(record.c_str());
 
   StartService("noactions");
-  EXPECT_EQ(Notify(LogOneRun(true)), NotifyOutcome::Shown);
+  EXPECT_EQ(Notify(FreedNews()), NotifyOutcome::Shown);
   EXPECT_TRUE(opened.empty());
   EXPECT_NE(Recorded().find("\t\n"), std::string::npos) << "no actions offered: " << Recorded();
 }
 
 TEST_F(Notification, SilentWhenOffWhenNothingHappenedOrWithoutAService) {
-  EXPECT_EQ(Notify(LogOneRun(true)), NotifyOutcome::NoService);
+  EXPECT_EQ(Notify(FreedNews()), NotifyOutcome::NoService);
   StartService("invoke");
-  EXPECT_EQ(Notify(LogOneRun(false)), NotifyOutcome::NothingToSay);
-  RunRecord other = DoneRun();
-  other.startTime += 1.0 / 24;  // a run the log does not hold
-  EXPECT_EQ(Notify(other), NotifyOutcome::NoNews);
+  RunNews quiet = FreedNews();
+  quiet.tally.filesDeleted = 0;
+  quiet.tally.bytesFreed = 0;
+  EXPECT_EQ(Notify(quiet), NotifyOutcome::NothingToSay);
   store_.WriteSetting("Quillsweep", "System", "Notify", "0");
-  EXPECT_EQ(Notify(LogOneRun(true)), NotifyOutcome::Off);
+  EXPECT_EQ(Notify(FreedNews()), NotifyOutcome::Off);
   EXPECT_EQ(Recorded(), "");
   EXPECT_TRUE(opened.empty());
 }
 
-// The real Quillrun, without a window, after a run that deleted a file: one
-// word, and its action starts the editor of the program directory on the day.
-TEST_F(Notification, QuillrunSendsItAfterItsRunAndTheActionStartsTheEditor) {
-  const std::string bin = BinDir();
-  if (!IsExecutable(bin + "/Quillrun") || !IsExecutable(bin + "/quillrun-window.so"))
-    GTEST_SKIP() << "Quillrun or its window module is not built in " << bin;
-  CopyExecutable(bin + "/Quillrun", programDir + "/Quillrun");
+// Without a window nothing waits for the user: no action is offered, and a
+// bubble that is never closed does not keep the run.
+TEST_F(Notification, WithoutAWindowItOffersNoActionAndWaitsForNothing) {
+  StartService("silent");
+  EXPECT_EQ(Notify(FreedNews(), Language::Japanese, /*window=*/false), NotifyOutcome::Shown);
+  EXPECT_EQ(Recorded(),
+            "Quillsweep\tQuillsweep: 処理が終わりました\t"
+            "解放したファイル: 1 件（120 バイト）\\n保護されたファイル: 1 件\t\n");
+  EXPECT_TRUE(opened.empty());
+}
+
+// A service that takes the call and never answers costs the deadline, no more.
+TEST_F(Notification, AServiceThatNeverAnswersCostsOnlyTheDeadline) {
+  StartService("mute");
+  NotifyOptions options;
+  options.busMilliseconds = 300;
+  options.openHistory = [this](const std::string& day) { opened.push_back(day); };
+  EXPECT_EQ(SendRunNotification(FreedNews(), options), NotifyOutcome::NoAnswer);
+}
+
+// The real Quillrun after a run that deleted a file: one word. With its
+// window the action starts the editor beside it on the day; without one it
+// offers none and ends at once, though the bubble is never closed.
+TEST_F(Notification, QuillrunSendsItAfterItsRunAndOnlyWithItsWindowOffersTheAction) {
+  const std::string config = temp / "config", work = temp / "work";
+  if (!PrepareQuillrun(programDir, config, work))
+    GTEST_SKIP() << "Quillrun or its window module is not built in " << BinDir();
   const std::string editorArgs = temp / "editor-args";
   WriteFile(programDir + "/Quillconf", "#!/bin/sh\necho \"$@\" > '" + editorArgs + "'\n");
   chmod((programDir + "/Quillconf").c_str(), 0755);
-  const std::string config = temp / "config";
-  SeedStore(config);
-  SettingsStore(config + "/quillsweep/settings.sqlite3").WriteSetting("Quillsweep", "System", "Notify", "1");
-  const std::string work = temp / "work";
-  MakeDirs(work);
-  FolderCode code;
-  code.path = work;
-  code.opcodes = {0, kGetFile, kDelete};
-  code.arguments = {"", "1, \"*.tmp\"", "1"};
-  AppendFolderCode(programDir, code);
-  StartService("invoke");
 
-  // Without a window, and with one (the word then comes after the window's application has ended).
   for (const bool window : {false, true}) {
     SCOPED_TRACE(window ? "with the window" : "without a window");
+    service_.kill();
+    service_.waitForFinished(2000);
+    StartService(window ? "invoke" : "silent");
     WriteFile(work + "/a.tmp", "abc");
     std::remove(record.c_str());
     std::remove(editorArgs.c_str());
@@ -173,13 +232,18 @@ TEST_F(Notification, QuillrunSendsItAfterItsRunAndTheActionStartsTheEditor) {
     const Ran ran = RunProgram(argv,
                                {{"XDG_CONFIG_HOME", config}, {"DBUS_SESSION_BUS_ADDRESS", address_},
                                 {"LC_ALL", "C.UTF-8"}, {"QT_QPA_PLATFORM", "offscreen"}},
-                               temp.path(), 60);
+                               temp.path(), 20);
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_FALSE(Exists(work + "/a.tmp"));
-    EXPECT_NE(Recorded().find("\t解放したファイル: 1 件（3 バイト）\\n保護されたファイル: 0 件\t"), std::string::npos)
-        << Recorded();
     const std::string recorded = Recorded();
+    EXPECT_NE(recorded.find("\t解放したファイル: 1 件（3 バイト）\\n保護されたファイル: 0 件\t"), std::string::npos)
+        << recorded;
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 1) << recorded;
+    if (!window) {
+      EXPECT_TRUE(recorded.ends_with("\t\n")) << "no action without a window: " << recorded;
+      EXPECT_FALSE(Exists(editorArgs));
+      continue;
+    }
     // The editor is started detached: give it a moment to note its arguments.
     for (int i = 0; i < 100 && !Exists(editorArgs); ++i) usleep(50000);
     const std::time_t now = std::time(nullptr);
@@ -198,7 +262,8 @@ struct NoBusRow : quilltest::NamedRow {
 
 class WithoutASessionBus : public ::testing::TestWithParam<NoBusRow> {};
 
-// Never a bus started for a word: no address, or one that would launch a bus.
+// Never a bus started for a word: no address, or one that would launch a
+// bus, or one whose peer could not be told (a TCP address).
 TEST_P(WithoutASessionBus, NothingIsSent) {
   TempDir runtime;
   if (GetParam().runtimeBusFile) WriteFile(runtime / "bus", GetParam().runtimeBusFile);
@@ -207,23 +272,320 @@ TEST_P(WithoutASessionBus, NothingIsSent) {
     setenv("DBUS_SESSION_BUS_ADDRESS", GetParam().address, 1);
   else
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  RunNews news;
-  news.tally.filesDeleted = 1;
-  EXPECT_EQ(SendRunNotification(news, {}), NotifyOutcome::NoBus);
+  EXPECT_EQ(SendRunNotification(FreedNews(), {}), NotifyOutcome::NoBus);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, WithoutASessionBus,
                          ::testing::Values(NoBusRow{{"NoAddressNoUserBus"}, nullptr, nullptr},
                                            NoBusRow{{"UserBusIsNoSocket"}, nullptr, "not a socket"},
                                            NoBusRow{{"AutolaunchAddress"}, "autolaunch:", nullptr},
-                                           NoBusRow{{"EmptyAddress"}, "", nullptr}),
+                                           NoBusRow{{"EmptyAddress"}, "", nullptr},
+                                           NoBusRow{{"TcpAddress"}, "tcp:host=127.0.0.1,port=1", nullptr}),
                          quilltest::RowName());
+
+// A listening socket that never says a word, served by a process of its
+// own (as another user when asked): it counts the connections it takes and
+// the bytes it is sent.
+class SilentListener {
+ public:
+  struct Counts {
+    int connections = 0;
+    long bytes = 0;
+  };
+
+  // name: a path, or "@name" for an abstract socket. answers: the lines it
+  // gives, one for each line it is sent, before it falls silent.
+  SilentListener(const std::string& name, const std::optional<OtherUser>& as, std::vector<std::string> answers = {}) {
+    int ready[2], stop[2], result[2];
+    if (pipe(ready) != 0 || pipe(stop) != 0 || pipe(result) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(stop[1]);
+      close(result[0]);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (as && !BecomeUser(*as)) _exit(126);
+      Serve(name, answers, ready[1], stop[0], result[1]);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(stop[0]);
+    close(result[1]);
+    stop_ = stop[1];
+    result_ = result[0];
+    char byte = 0;
+    ok_ = read(ready[0], &byte, 1) == 1 && byte == '+';
+    close(ready[0]);
+  }
+  ~SilentListener() { Stop(); }
+  bool ok() const { return ok_; }
+
+  // Ends the listener and says what it saw.
+  Counts Stop() {
+    if (pid_ <= 0) return counts_;
+    close(stop_);
+    if (read(result_, &counts_, sizeof counts_) != sizeof counts_) counts_ = Counts{-1, -1};
+    close(result_);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return counts_;
+  }
+
+ private:
+  static void Serve(const std::string& name, const std::vector<std::string>& answers, int ready, int stop, int result) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socklen_t length;
+    if (name.starts_with("@")) {
+      std::memcpy(address.sun_path + 1, name.data() + 1, name.size() - 1);
+      length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size());
+    } else {
+      std::strncpy(address.sun_path, name.c_str(), sizeof address.sun_path - 1);
+      length = sizeof address;
+    }
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const bool bound = bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(listener, 4) == 0;
+    (void)!write(ready, bound ? "+" : "-", 1);
+    Counts counts;
+    std::vector<pollfd> fds{{stop, POLLIN, 0}, {listener, POLLIN, 0}};
+    std::size_t answered = 0;
+    std::string line;
+    for (;;) {
+      if (poll(fds.data(), fds.size(), -1) < 0) continue;
+      if (fds[0].revents) {
+        // A connection made just before the end still counts.
+        for (int connection; (connection = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) {
+          ++counts.connections;
+          char buffer[512];
+          for (ssize_t n; (n = read(connection, buffer, sizeof buffer)) > 0;) counts.bytes += n;
+          close(connection);
+        }
+        break;
+      }
+      if (fds[1].revents & POLLIN) {
+        const int connection = accept(listener, nullptr, nullptr);
+        if (connection >= 0) {
+          ++counts.connections;
+          fds.push_back({connection, POLLIN, 0});
+        }
+      }
+      for (std::size_t i = 2; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+        char buffer[512];
+        const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+        if (n <= 0) {
+          fds[i].events = 0;  // gone; keep the slot
+          continue;
+        }
+        counts.bytes += n;
+        for (ssize_t k = 0; k < n; ++k) {
+          line += buffer[k];
+          if (!line.ends_with("\r\n")) continue;
+          if (answered < answers.size()) {
+            const std::string& answer = answers[answered++];
+            (void)!write(fds[i].fd, answer.data(), answer.size());
+          }
+          line.clear();
+        }
+      }
+    }
+    (void)!write(result, &counts, sizeof counts);
+  }
+
+  pid_t pid_ = -1;
+  int stop_ = -1, result_ = -1;
+  bool ok_ = false;
+  Counts counts_;
+};
+
+// A bus of our own that accepts and then falls silent, at each step of the
+// exchange: the word costs the deadline, never a run that hangs.
+struct SilentRow : quilltest::NamedRow {
+  std::vector<std::string> answers;
+};
+
+class ABusThatStopsAnswering : public ::testing::TestWithParam<SilentRow> {};
+
+TEST_P(ABusThatStopsAnswering, CostsOnlyTheDeadline) {
+  TempDir folder;
+  SilentListener bus(folder / "bus", std::nullopt, GetParam().answers);
+  ASSERT_TRUE(bus.ok());
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder / "bus").c_str(), 1);
+  NotifyOptions options;
+  options.busMilliseconds = 300;
+  EXPECT_EQ(SendRunNotification(FreedNews(), options), NotifyOutcome::NoAnswer);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  EXPECT_EQ(bus.Stop().connections, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ABusThatStopsAnswering,
+    ::testing::Values(SilentRow{{"AcceptsAndNeverAnswers"}, {}},
+                      SilentRow{{"AsksForTheIdentityAndStops"}, {"DATA\r\n"}},
+                      SilentRow{{"AuthenticatesAndNeverAnswersHello"},
+                                {"DATA\r\n", "OK 0123456789abcdef0123456789abcdef\r\n"}}),
+    quilltest::RowName());
+
+// The real Quillrun without a window, its session bus a socket that never
+// answers: the run ends a few seconds after it is logged.
+TEST(ABusThatNeverAnswers, DoesNotKeepQuillrunAlive) {
+  TempDir temp;
+  const std::string programDir = temp / "program", config = temp / "config", work = temp / "work";
+  if (!PrepareQuillrun(programDir, config, work)) GTEST_SKIP() << "Quillrun is not built in " << BinDir();
+  WriteFile(work + "/a.tmp", "abc");
+  SilentListener bus(temp / "bus", std::nullopt);
+  ASSERT_TRUE(bus.ok());
+  const Ran ran = RunProgram({programDir + "/Quillrun", "--no-window"},
+                             {{"XDG_CONFIG_HOME", config}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + temp / "bus"}},
+                             temp.path(), 20);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_FALSE(Exists(work + "/a.tmp"));
+  EXPECT_EQ(bus.Stop().connections, 1);
+}
+
+// --- A run as root and the sessions of other users -------------------------
+
+class SessionTrust : public PrivateBus {
+ protected:
+  void SetUp() override {
+    std::string why;
+    user_ = FixtureUser(&why);
+    if (!user_) GTEST_SKIP() << why;
+  }
+  std::optional<OtherUser> user_;
+};
+
+// A root run (a timer, su, sudo -E) may inherit any session's address. It
+// sends nothing to a bus that is not its own: not to a socket, nor through a
+// folder, another user has, nor to a process of another user that serves
+// one. Nothing is said to such a bus, not even the authentication.
+struct ForeignBusRow : quilltest::NamedRow {
+  // Makes the socket in folder and returns the address; sets the runtime folder when the row needs one.
+  std::function<std::string(const std::string& folder, const OtherUser& user, std::optional<SilentListener>& bus)> make;
+  bool connects;  // whether the kernel lets the connection happen before it is dropped
+};
+
+class ABusOfAnotherUser : public SessionTrust, public ::testing::WithParamInterface<ForeignBusRow> {};
+
+TEST_P(ABusOfAnotherUser, IsNeverSpokenTo) {
+  if (IsSkipped()) return;
+  TempDir root;
+  ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+  std::optional<SilentListener> bus;
+  const std::string address = GetParam().make(root.path(), *user_, bus);
+  ASSERT_TRUE(bus && bus->ok());
+  if (!address.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  NotifyOptions options;
+  options.busMilliseconds = 1000;
+  EXPECT_EQ(SendRunNotification(FreedNews(), options), NotifyOutcome::NotOurs);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  unsetenv("XDG_RUNTIME_DIR");
+  const SilentListener::Counts saw = bus->Stop();
+  EXPECT_EQ(saw.connections, GetParam().connects ? 1 : 0);
+  EXPECT_EQ(saw.bytes, 0) << "something was said to another user's bus";
+}
+
+std::string Own(const std::string& path, uid_t uid, gid_t gid = 0) {
+  EXPECT_EQ(lchown(path.c_str(), uid, gid), 0) << path;
+  return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, ABusOfAnotherUser,
+    ::testing::Values(
+        ForeignBusRow{{"ASocketOfAnotherUser"},
+                      [](const std::string& folder, const OtherUser& user, std::optional<SilentListener>& bus) {
+                        bus.emplace(folder + "/bus", std::nullopt);
+                        Own(folder + "/bus", user.uid, user.gid);
+                        return "unix:path=" + folder + "/bus";
+                      },
+                      false},
+        ForeignBusRow{{"AFolderOfAnotherUser"},
+                      [](const std::string& folder, const OtherUser& user, std::optional<SilentListener>& bus) {
+                        MakeDirs(folder + "/theirs");
+                        bus.emplace(folder + "/theirs/bus", std::nullopt);
+                        Own(folder + "/theirs", user.uid, user.gid);
+                        return "unix:path=" + folder + "/theirs/bus";
+                      },
+                      false},
+        ForeignBusRow{{"TheRuntimeFolderOfAnotherUser"},
+                      [](const std::string& folder, const OtherUser& user, std::optional<SilentListener>& bus) {
+                        MakeDirs(folder + "/run");
+                        chmod((folder + "/run").c_str(), 0700);
+                        bus.emplace(folder + "/run/bus", std::nullopt);
+                        Own(folder + "/run", user.uid, user.gid);
+                        setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+                        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+                        return std::string();
+                      },
+                      false},
+        ForeignBusRow{{"ARuntimeFolderOpenToOthers"},
+                      [](const std::string& folder, const OtherUser&, std::optional<SilentListener>& bus) {
+                        MakeDirs(folder + "/run");
+                        chmod((folder + "/run").c_str(), 0777);
+                        bus.emplace(folder + "/run/bus", std::nullopt);
+                        setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+                        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+                        return std::string();
+                      },
+                      false},
+        // A socket of our own name, in a folder that lets anyone make one: served by another user.
+        ForeignBusRow{{"AServerOfAnotherUserBehindOurSocket"},
+                      [](const std::string& folder, const OtherUser& user, std::optional<SilentListener>& bus) {
+                        MakeDirs(folder + "/shared");
+                        chmod((folder + "/shared").c_str(), 01777);
+                        bus.emplace(folder + "/shared/bus", user);
+                        Own(folder + "/shared/bus", 0);
+                        return "unix:path=" + folder + "/shared/bus";
+                      },
+                      true},
+        ForeignBusRow{{"AnAbstractSocketOfAnotherUser"},
+                      [](const std::string& folder, const OtherUser& user, std::optional<SilentListener>& bus) {
+                        const std::string name = "quillsweep-test-" + std::to_string(getpid()) + "-" +
+                                                 std::to_string(std::hash<std::string>{}(folder) % 100000);
+                        bus.emplace("@" + name, user);
+                        return "unix:abstract=" + name;
+                      },
+                      true}),
+    quilltest::RowName());
+
+// A run as root tells, on its own session's bus, but offers no action: no
+// click may start a program as root.
+TEST_F(SessionTrust, ARunAsRootOffersNoAction) {
+  if (IsSkipped()) return;
+  StartBus();
+  if (IsSkipped()) return;
+  StartService("invoke");
+  NotifyOptions options;
+  options.waitMilliseconds = 2000;
+  bool opened = false;
+  options.openHistory = [&](const std::string&) { opened = true; };
+  EXPECT_EQ(SendRunNotification(FreedNews(), options), NotifyOutcome::Shown);
+  EXPECT_TRUE(Recorded().ends_with("\t\n")) << "actions were offered: " << Recorded();
+  EXPECT_FALSE(opened);
+}
+
+TEST(ActionRule, OnlyForTheSessionsOwnUserAndNeverForRoot) {
+  EXPECT_TRUE(MayOfferAction(1000, 1000));
+  EXPECT_FALSE(MayOfferAction(0, 0));
+  EXPECT_FALSE(MayOfferAction(0, 1000));
+  EXPECT_FALSE(MayOfferAction(1000, 1001));
+}
 
 }  // namespace
 }  // namespace quill::testing
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  // ctest runs each case on its own: those of a user's own session run as
+  // the throw-away user when ctest runs as root.
+  const std::string filter = GTEST_FLAG_GET(filter);
+  if (geteuid() == 0 && filter.rfind("Notification.", 0) == 0 && filter.find_first_of(":*?-") == std::string::npos) {
+    if (const auto user = quill::testing::FixtureUser(nullptr)) {
+      if (!quill::testing::BecomeUser(*user)) return 1;
+    }
+  }
+  QCoreApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
