@@ -22,7 +22,7 @@
 #include "platform/errors.h"
 #include "platform/ole_date.h"
 #include "platform/path_rules.h"
-#include "tools/log_view.h"
+#include "run/log_view.h"
 
 namespace quill {
 

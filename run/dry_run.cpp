@@ -1,18 +1,18 @@
-#include "quillrun/dry_run.h"
+#include "run/dry_run.h"
 
 #include "engine/log_reader.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/ole_date.h"
-#include "quillrun/log_sink.h"
-#include "quillrun/process_folder.h"
-#include "quillrun/run_display.h"
-#include "quillrun/run_driver.h"
-#include "quillrun/terminal_interaction.h"
+#include "run/log_sink.h"
+#include "run/process_folder.h"
+#include "run/run_display.h"
+#include "run/run_driver.h"
+#include "run/terminal_interaction.h"
 #include "settings/settings_store.h"
 #include "settings/startup_guard.h"
 #include "settings/stored_version.h"
-#include "tools/log_view.h"
+#include "run/log_view.h"
 
 namespace quill {
 namespace {

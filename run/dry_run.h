@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/language.h"
-#include "quillrun/command_line.h"
+#include "run/exit_status.h"
 
 namespace quill {
 

@@ -1,4 +1,4 @@
-#include "tools/log_view.h"
+#include "run/log_view.h"
 
 #include <cmath>
 #include <cstdio>

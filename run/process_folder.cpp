@@ -1,4 +1,4 @@
-#include "quillrun/process_folder.h"
+#include "run/process_folder.h"
 
 #include <sys/stat.h>
 
@@ -15,8 +15,8 @@
 #include "platform/ole_date.h"
 #include "platform/path_rules.h"
 #include "platform/safe_tree.h"
-#include "quillrun/run_display.h"
-#include "quillrun/run_log.h"
+#include "run/run_display.h"
+#include "run/run_log.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "settings/protected_names.h"

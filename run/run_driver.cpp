@@ -1,4 +1,4 @@
-#include "quillrun/run_driver.h"
+#include "run/run_driver.h"
 
 #include <sys/stat.h>
 
@@ -16,9 +16,9 @@
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/interaction.h"
-#include "quillrun/process_folder.h"
-#include "quillrun/run_display.h"
-#include "quillrun/run_log.h"
+#include "run/process_folder.h"
+#include "run/run_display.h"
+#include "run/run_log.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "settings/startup_guard.h"

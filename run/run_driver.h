@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "quillrun/command_line.h"
-#include "quillrun/run_news.h"
+#include "run/exit_status.h"
+#include "run/run_news.h"
 #include "settings/app_context.h"
 
 namespace quill {

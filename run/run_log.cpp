@@ -1,4 +1,4 @@
-#include "quillrun/run_log.h"
+#include "run/run_log.h"
 
 #include <sys/stat.h>
 

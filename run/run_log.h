@@ -7,7 +7,7 @@
 
 #include "engine/log_records.h"
 #include "platform/file_system.h"
-#include "quillrun/log_sink.h"
+#include "run/log_sink.h"
 
 namespace quill {
 

@@ -1,4 +1,4 @@
-#include "quillrun/run_news.h"
+#include "run/run_news.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "quillrun/run_notification.h"
+#include "run/run_notification.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/language.h"
-#include "quillrun/run_news.h"
+#include "run/run_news.h"
 
 namespace quill {
 

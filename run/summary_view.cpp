@@ -1,8 +1,8 @@
-#include "tools/summary_view.h"
+#include "run/summary_view.h"
 
 #include <cstdio>
 
-#include "tools/log_view.h"
+#include "run/log_view.h"
 
 namespace quill::logview {
 

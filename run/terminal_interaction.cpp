@@ -1,4 +1,4 @@
-#include "quillrun/terminal_interaction.h"
+#include "run/terminal_interaction.h"
 
 #include <cstdio>
 

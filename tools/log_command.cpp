@@ -14,8 +14,8 @@
 #include "engine/log_summary.h"
 #include "platform/path_rules.h"
 #include "settings/stored_version.h"
-#include "tools/log_view.h"
-#include "tools/summary_view.h"
+#include "run/log_view.h"
+#include "run/summary_view.h"
 
 namespace quill::logview {
 

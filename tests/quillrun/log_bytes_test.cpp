@@ -9,7 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/ole_date.h"
-#include "quillrun/run_log.h"
+#include "run/run_log.h"
 #include "support/expected_bytes.h"
 #include "support/named_row.h"
 #include "support/temp_dir.h"

@@ -18,7 +18,7 @@
 #include "platform/errors.h"
 #include "platform/ole_date.h"
 #include "platform/program_file.h"
-#include "quillrun/run_driver.h"
+#include "run/run_driver.h"
 #include "run_test_support.h"
 #include "settings/migration.h"
 #include "settings/settings_store.h"

@@ -18,7 +18,7 @@
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/ole_date.h"
-#include "quillrun/run_driver.h"
+#include "run/run_driver.h"
 #include "run_test_support.h"
 #include "settings/settings_store.h"
 #include "support/clocked_pauses.h"

@@ -1,5 +1,5 @@
 // Reading a finished run back from its log for the notification.
-#include "quillrun/run_news.h"
+#include "run/run_news.h"
 
 #include <gtest/gtest.h>
 

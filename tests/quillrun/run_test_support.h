@@ -12,7 +12,7 @@
 #include "engine/log_records.h"
 #include "support/fault_injection.h"
 #include "support/temp_dir.h"
-#include "quillrun/run_display.h"
+#include "run/run_display.h"
 
 namespace quill::testing {
 

@@ -5,7 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/ole_date.h"
-#include "quillrun/run_driver.h"
+#include "run/run_driver.h"
 #include "run_test_support.h"
 #include "settings/settings_store.h"
 #include "support/scripted_interaction.h"

@@ -1,6 +1,6 @@
 // Messages without a window: a name they carry reaches the terminal escaped,
 // their line breaks as the terminal's.
-#include "quillrun/terminal_interaction.h"
+#include "run/terminal_interaction.h"
 
 #include <gtest/gtest.h>
 

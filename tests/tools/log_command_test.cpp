@@ -16,7 +16,7 @@
 #include "platform/ole_date.h"
 #include "support/named_row.h"
 #include "support/temp_dir.h"
-#include "tools/log_view.h"
+#include "run/log_view.h"
 
 namespace quill::logview {
 namespace {

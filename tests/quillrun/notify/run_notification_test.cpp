@@ -4,7 +4,7 @@
 // another user. The cases of a user's own session (Notification.*) run as
 // the throw-away user when ctest runs as root, since a run as root offers
 // no action; the root-versus-user cases (SessionTrust.*) run as root.
-#include "quillrun/run_notification.h"
+#include "run/run_notification.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

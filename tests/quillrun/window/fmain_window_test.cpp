@@ -13,7 +13,7 @@
 #include "engine/instruction_table.h"
 #include "gui/metrics.h"
 #include "gui/translation.h"
-#include "quillrun/run_driver.h"
+#include "run/run_driver.h"
 #include "gui/program_entry.h"
 #include "gui/qt_interaction.h"
 #include "platform/errors.h"
