@@ -15,7 +15,7 @@
 #include "support/named_row.h"
 #include "support/temp_dir.h"
 #include "tools/log_command.h"
-#include "tools/program_run.h"
+#include "support/program_run.h"
 
 namespace quill::testing {
 namespace {

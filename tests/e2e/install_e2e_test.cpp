@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "program_run.h"
+#include "support/program_run.h"
 #include "support/named_row.h"
 #include "support/temp_dir.h"
 

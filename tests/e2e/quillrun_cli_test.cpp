@@ -15,7 +15,7 @@
 #include "platform/ole_date.h"
 #include "platform/packed_record.h"
 #include "settings/settings_store.h"
-#include "program_run.h"
+#include "support/program_run.h"
 #include "support/named_row.h"
 #include "support/temp_dir.h"
 #include "support/throwaway_user.h"

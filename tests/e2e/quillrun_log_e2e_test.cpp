@@ -4,7 +4,7 @@
 
 #include "engine/code_file.h"
 #include "engine/instruction_table.h"
-#include "program_run.h"
+#include "support/program_run.h"
 #include "settings/settings_store.h"
 #include "support/temp_dir.h"
 

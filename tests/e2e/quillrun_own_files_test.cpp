@@ -21,7 +21,7 @@
 #include "platform/file_lock.h"
 #include "platform/message.h"
 #include "platform/clock.h"
-#include "program_run.h"
+#include "support/program_run.h"
 #include "settings/settings_store.h"
 #include "support/named_row.h"
 #include "support/temp_dir.h"

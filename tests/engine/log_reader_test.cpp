@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "log_builder.h"
+#include "support/log_builder.h"
 #include "support/temp_dir.h"
 
 namespace quill {

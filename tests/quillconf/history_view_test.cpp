@@ -19,7 +19,7 @@
 #include "platform/clock.h"
 #include "platform/ole_date.h"
 #include "support/temp_dir.h"
-#include "tools/log_builder.h"
+#include "support/log_builder.h"
 
 using namespace quill;
 using namespace quill::testing;

@@ -24,7 +24,7 @@
 #include "quillconf/history_view.h"
 #include "quillconf/language_help.h"
 #include "run/run_news.h"
-#include "tools/log_builder.h"
+#include "support/log_builder.h"
 
 using namespace quill;
 using namespace quill::testing;

@@ -37,7 +37,7 @@
 #include "support/scripted_interaction.h"
 #include "support/temp_dir.h"
 #include "support/throwaway_user.h"
-#include "tools/program_run.h"
+#include "support/program_run.h"
 
 namespace quill::testing {
 namespace {

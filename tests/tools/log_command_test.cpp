@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "log_builder.h"
+#include "support/log_builder.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/ole_date.h"

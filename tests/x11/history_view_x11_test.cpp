@@ -7,11 +7,11 @@
 #include <optional>
 #include <thread>
 
-#include "log_builder.h"
+#include "support/log_builder.h"
 #include "platform/clock.h"
 #include "platform/ole_date.h"
 #include "platform/path_rules.h"
-#include "program_run.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace quill::testing {

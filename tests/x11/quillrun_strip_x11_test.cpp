@@ -17,7 +17,7 @@
 
 #include "engine/code_file.h"
 #include "engine/instruction_table.h"
-#include "program_run.h"
+#include "support/program_run.h"
 #include "support/named_row.h"
 #include "support/temp_dir.h"
 
