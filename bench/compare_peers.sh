@@ -71,7 +71,8 @@ new_program_dir() {  # $1: directory; Quillrun copied in, store at version 210 w
   rm -rf "$1"
   mkdir -p "$1/config/quillsweep"
   cp "$quillrun" "$1/Quillrun"
-  # The strip is a module beside the program.
+  # The core and the strip's module lie beside the program.
+  cp "$build/bin/libquillcore.so" "$1/"
   [ ! -e "$build/bin/quillrun-window.so" ] || cp "$build/bin/quillrun-window.so" "$1/"
   sqlite3 "$1/config/quillsweep/settings.sqlite3" \
     "CREATE TABLE settings(application TEXT NOT NULL COLLATE NOCASE, section TEXT NOT NULL COLLATE NOCASE, key TEXT NOT NULL COLLATE NOCASE, value TEXT NOT NULL, PRIMARY KEY(application, section, key));

@@ -39,7 +39,8 @@ write_code_file() {  # folder: GetFile 1, "*.tmp" / Delete 1, with SubfolderFile
 rounds=${ROUNDS:-3}
 mkdir -p "$work/prog" "$work/config/quillsweep"
 cp "$quillrun" "$work/prog/Quillrun"
-# The strip is a module beside the program.
+# The core and the strip's module lie beside the program.
+cp "$build/bin/libquillcore.so" "$work/prog/"
 [ ! -e "$build/bin/quillrun-window.so" ] || cp "$build/bin/quillrun-window.so" "$work/prog/"
 sqlite3 "$work/config/quillsweep/settings.sqlite3" \
   "CREATE TABLE settings(application TEXT NOT NULL COLLATE NOCASE, section TEXT NOT NULL COLLATE NOCASE, key TEXT NOT NULL COLLATE NOCASE, value TEXT NOT NULL, PRIMARY KEY(application, section, key));

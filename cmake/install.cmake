@@ -1,7 +1,8 @@
 # The install, for a user (`cmake --install build --prefix ~/.local`, or scripts/install.sh)
 # and for the Debian package (prefix /usr, debian/rules) alike:
 #   <prefix>/lib/quillsweep/          Quillrun (and its window, quillrun-window.so), Quillconf,
-#                                     quillsweep-log and quillsweep-setup side by side. They keep
+#                                     quillsweep-log and quillsweep-setup side by side, with the
+#                                     core they share, libquillcore.so. They keep
 #                                     Code.lst, SaveDate.lst and the daily logs there when the user
 #                                     may write to it (a user install), else in
 #                                     $XDG_DATA_HOME/quillsweep (platform/program_directory.h)
@@ -19,6 +20,8 @@ foreach(_program Quillrun Quillconf quillsweep-log)
     install(TARGETS ${_program} RUNTIME DESTINATION ${QUILL_PROGRAM_DIR})
   endif()
 endforeach()
+# The core every program and the window share, found beside them.
+install(TARGETS quillcore LIBRARY DESTINATION ${QUILL_PROGRAM_DIR})
 # Quillrun's window, loaded from beside it when the strip is shown.
 if(TARGET quillrun_window)
   install(TARGETS quillrun_window LIBRARY DESTINATION ${QUILL_PROGRAM_DIR})

@@ -8,8 +8,8 @@
 # plain build of a configured tree too. The links keep every include written
 # as "engine/x.h".
 #
-#   quill_layer(<target> <folder> [BELOW <layers>...])  a core layer: a static
-#       library of the folder's sources, linking only the layers below it
+#   quill_layer(<target> <folder> [BELOW <layers>...])  a core layer: the
+#       objects of the folder's sources, standing only on the layers below it
 #   quill_folder(<target> <folder>)  any other target: its folder's headers
 #
 # Both note the target, so tests/layers/ can try every target's include path.
@@ -46,7 +46,7 @@ endfunction()
 function(quill_layer target folder)
   cmake_parse_arguments(PARSE_ARGV 2 LAYER "" "" "BELOW")
   file(GLOB _sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
-  add_library(${target} STATIC ${_sources})
+  add_library(${target} OBJECT ${_sources})
   quill_folder(${target} ${folder})
   foreach(_below IN LISTS LAYER_BELOW)
     get_target_property(_is_layer ${_below} QUILL_LAYER)

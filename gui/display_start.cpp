@@ -1,7 +1,5 @@
 #include "gui/display_start.h"
 
-#include <sys/stat.h>
-
 #include <QString>
 #include <QDebug>
 #include <QtGlobal>
@@ -12,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/session_bus.h"
 
 namespace quill::gui {
 namespace {
@@ -62,12 +60,7 @@ void WhileOpening(QtMsgType type, const QMessageLogContext&, const QString& mess
 }
 
 void KeepDbusFromStartingADaemon() {
-  if (Env("DBUS_SESSION_BUS_ADDRESS")) return;
-  if (const char* runtime = Env("XDG_RUNTIME_DIR")) {
-    const std::string bus = std::string(runtime) + "/bus";
-    struct stat st;
-    if (fs().Lstat(bus.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return;  // the session's bus
-  }
+  if (Env("DBUS_SESSION_BUS_ADDRESS") || !UserBusSocket().empty()) return;  // the session's bus
   // No session bus: libdbus would autolaunch one through dbus-launch. An
   // address of no known transport fails at once, and nothing is started.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);

@@ -124,6 +124,15 @@ std::vector<BusAddress> SessionBusAddresses() {
   return {bus};
 }
 
+std::string UserBusSocket() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return {};
+  std::string socket = JoinPath(runtime, "bus");
+  struct stat st {};
+  if (fs().Lstat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return {};
+  return socket;
+}
+
 SessionBus::Opened SessionBus::Connect(const std::vector<BusAddress>& addresses, const Deadline& deadline) {
   Opened last = Failure(BusFailure::NoBus, "no session bus address");
   for (const BusAddress& address : addresses) {

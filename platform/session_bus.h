@@ -42,6 +42,10 @@ std::vector<BusAddress> ParseBusAddresses(std::string_view text);
 // $XDG_RUNTIME_DIR/bus.
 std::vector<BusAddress> SessionBusAddresses();
 
+// $XDG_RUNTIME_DIR/bus when it is a socket; empty otherwise. Finds the bus a
+// session runs already, without starting one.
+std::string UserBusSocket();
+
 enum class BusFailure {
   None,
   NoBus,     // no address, no socket there, nobody listening

@@ -149,7 +149,8 @@ TEST_F(Install, InstallRunReadAndUninstallKeepingTheData) {
   for (const std::string& f : FilesBelow(prefix)) left.push_back(f);
   std::vector<std::string> data;
   for (const std::string& f : dataFiles) {
-    if (std::find(programs.begin(), programs.end(), f) == programs.end() && f != "quillrun-window.so")
+    if (std::find(programs.begin(), programs.end(), f) == programs.end() && f != "quillrun-window.so" &&
+        f != "libquillcore.so")
       data.push_back("lib/quillsweep/" + f);
   }
   EXPECT_EQ(left, data);

@@ -45,7 +45,7 @@ dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" >"$work/
 expected=(
   usr/bin/Quillrun usr/bin/Quillconf usr/bin/quillsweep-log usr/bin/quillsweep-setup
   usr/lib/quillsweep/Quillrun usr/lib/quillsweep/Quillconf usr/lib/quillsweep/quillsweep-log
-  usr/lib/quillsweep/quillsweep-setup usr/lib/quillsweep/quillrun-window.so
+  usr/lib/quillsweep/quillsweep-setup usr/lib/quillsweep/quillrun-window.so usr/lib/quillsweep/libquillcore.so
   usr/share/applications/quillsweep-quillconf.desktop usr/share/metainfo/org.example.quillsweep.metainfo.xml
   usr/share/quillsweep/quillsweep-quillrun.desktop usr/share/quillsweep/quillsweep.timer
   usr/share/quillsweep/quillsweep.service.in usr/share/icons/hicolor/scalable/apps/quillsweep.svg

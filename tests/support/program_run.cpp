@@ -148,11 +148,15 @@ bool IsExecutable(const std::string& path) { return access(path.c_str(), X_OK) =
 void CopyExecutable(const std::string& from, const std::string& to) {
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
   chmod(to.c_str(), 0755);
-  // Quillrun loads its window from beside itself.
-  const std::filesystem::path module = std::filesystem::path(from).parent_path() / "quillrun-window.so";
-  if (std::filesystem::path(from).filename() == "Quillrun" && std::filesystem::exists(module))
-    std::filesystem::copy_file(module, std::filesystem::path(to).parent_path() / module.filename(),
-                               std::filesystem::copy_options::overwrite_existing);
+  // Every program finds the core beside itself; Quillrun loads its window from there too.
+  const std::filesystem::path bin = std::filesystem::path(from).parent_path();
+  std::vector<std::filesystem::path> beside = {bin / "libquillcore.so"};
+  if (std::filesystem::path(from).filename() == "Quillrun") beside.push_back(bin / "quillrun-window.so");
+  for (const std::filesystem::path& library : beside) {
+    if (std::filesystem::exists(library))
+      std::filesystem::copy_file(library, std::filesystem::path(to).parent_path() / library.filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 void SeedStore(const std::string& configHome, const std::string& version) {

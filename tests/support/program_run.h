@@ -48,7 +48,7 @@ std::string PrivateRuntimeDir(const std::string& base);
 // The folder of the built programs: QUILL_BIN_DIR, else bin/ of this build.
 std::string BinDir();
 bool IsExecutable(const std::string& path);
-// Quillrun comes with its window module.
+// The core comes along, and Quillrun with its window module.
 void CopyExecutable(const std::string& from, const std::string& to);
 
 // A settings store holding only the version key at the current version, so
