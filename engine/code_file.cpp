@@ -151,31 +151,22 @@ ReadableFolders ReadFolderListUpToDamage(const std::string& programDirectory) {
   return readable;
 }
 
-namespace {
-// The first kind-5 record of folder with its position, or null; a damaged
-// tail raises unless the record lies before it.
-const std::pair<std::int32_t, FolderCode>* FindRecord(const CodeFileSnapshot& snapshot, const std::string& folder) {
-  const auto found = snapshot.firstOf.find(WithTrailingSlash(folder));
-  if (found != snapshot.firstOf.end()) return &snapshot.folders[found->second];
-  if (snapshot.damage) std::rethrow_exception(snapshot.damage);
-  return nullptr;
-}
-}  // namespace
-
-std::int32_t FindFolderCode(const std::string& programDirectory, const std::string& folder) {
+std::optional<FoundFolderCode> FindFolderCode(const std::string& programDirectory, const std::string& folder) {
   const auto snapshot = CurrentSnapshot(programDirectory);
-  const auto* found = FindRecord(*snapshot, folder);
-  return found ? found->first : 0;
+  const auto found = snapshot->firstOf.find(WithTrailingSlash(folder));
+  if (found != snapshot->firstOf.end()) {
+    const auto& [position, record] = snapshot->folders[found->second];
+    return FoundFolderCode{position, record};
+  }
+  if (snapshot->damage) std::rethrow_exception(snapshot->damage);
+  return std::nullopt;
 }
 
 FolderCode ReadFolderCode(const std::string& programDirectory, const std::string& folder) {
-  const auto snapshot = CurrentSnapshot(programDirectory);
-  const auto* found = FindRecord(*snapshot, folder);
+  std::optional<FoundFolderCode> found = FindFolderCode(programDirectory, folder);
   if (!found) ThrowInvalidArgument();
-  return found->second;
+  return std::move(found->record);
 }
-
-std::vector<std::string> ListToArray(const std::vector<std::string>& list) { return list; }
 
 void AppendFolderCode(const std::string& programDirectory, const FolderCode& record, CodeForm form) {
   PackedWriter out;

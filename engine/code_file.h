@@ -37,12 +37,15 @@ struct ReadableFolders {
   Message damage;
 };
 ReadableFolders ReadFolderListUpToDamage(const std::string& programDirectory);
-// 1-based offset of the body of the first kind-5 record for folder; 0 for none.
-std::int32_t FindFolderCode(const std::string& programDirectory, const std::string& folder);
-// The record for folder; InvalidArgument when there is none.
+// The first kind-5 record for folder, with the 1-based offset of its body.
+struct FoundFolderCode {
+  std::int32_t position;
+  FolderCode record;
+};
+// nullopt for none; a damaged tail raises unless the record lies before it.
+std::optional<FoundFolderCode> FindFolderCode(const std::string& programDirectory, const std::string& folder);
+// FindFolderCode's record; InvalidArgument when there is none.
 FolderCode ReadFolderCode(const std::string& programDirectory, const std::string& folder);
-// The items of any list of texts, in order (empty for an empty list).
-std::vector<std::string> ListToArray(const std::vector<std::string>& list);
 
 // Appends kind byte 5 and the record at the end of Code.lst (adding a folder).
 void AppendFolderCode(const std::string& programDirectory, const FolderCode& record,

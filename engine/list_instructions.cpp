@@ -10,8 +10,8 @@
 
 #include "platform/errors.h"
 #include "platform/file_listing.h"
-#include "platform/platform_helpers.h"
 #include "platform/text_chars.h"
+#include "platform/text_search.h"
 
 namespace quill {
 

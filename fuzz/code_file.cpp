@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::PutFile(CodeFilePath(dir), data, size);
   try {
     for (const std::string& path : ReadFolderList(dir)) {
-      if (FindFolderCode(dir, path) <= 0) std::abort();  // a listed folder is always found
+      if (!FindFolderCode(dir, path)) std::abort();  // a listed folder is always found
       ReadFolderCode(dir, path);
     }
   } catch (const QuillError&) {

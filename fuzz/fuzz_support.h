@@ -1,8 +1,8 @@
 #pragma once
-// Shared by the fuzz targets: a scratch folder per process (on tmpfs when
-// there is one, so the readers' file work stays cheap) and a user interaction
-// that shows nothing.
+// Shared by the fuzz targets: a scratch folder per process and a user
+// interaction that shows nothing.
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -11,13 +11,27 @@
 
 namespace quill::fuzz {
 
+// Below $QUILL_FUZZ_SCRATCH when set (scripts/fuzz.sh makes it on tmpfs, so the
+// readers' file work stays cheap, and removes it however the run ends), else
+// on tmpfs or in /tmp; removed when the process ends normally.
+class Scratch {
+ public:
+  Scratch() {
+    const char* parent = std::getenv("QUILL_FUZZ_SCRATCH");
+    path = parent && *parent ? std::string(parent) : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    path += "/quillfuzz.XXXXXX";
+    if (!mkdtemp(path.data())) throw std::runtime_error("no scratch folder");
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
 inline const std::string& ScratchFolder() {
-  static const std::string folder = [] {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/quillfuzz.XXXXXX" : "/tmp/quillfuzz.XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-    return pattern;
-  }();
-  return folder;
+  static const Scratch scratch;
+  return scratch.path;
 }
 
 // Replaces path by exactly these bytes (test harness only, not the product's writer).

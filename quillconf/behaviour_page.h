@@ -1,7 +1,7 @@
 #pragma once
 // picFrame(1), the behaviour page: the deleter window's place, its waiting
 // time and the user's protected names with a reason each. Nothing is written
-// before comSetup; the code file is never touched here.
+// before the write button; the code file is never touched here.
 #include <QWidget>
 #include <array>
 #include <string>
@@ -41,14 +41,14 @@ class BehaviourPage : public QWidget {
   // Fills the page from the settings store at start-up; nothing is unsaved then.
   void Load();
 
-  // The reasons, parallel to the rows of lstNonFile.
-  const std::vector<std::string>& reasons() const { return lstNonText_; }
+  // The reasons, parallel to the rows of the name list.
+  const std::vector<std::string>& reasons() const { return reasons_; }
   // The page's controls that take the focus, in tab order.
   std::vector<QWidget*> TabChain() const;
 
  private:
   void Connect();
-  QScrollBar* BarOf(Bar bar) const { return scPersent_[static_cast<std::size_t>(bar)]; }
+  QScrollBar* BarOf(Bar bar) const { return bars_[static_cast<std::size_t>(bar)]; }
 
   void ShowBarValue(Bar bar, int value, bool repaintNow);
   void SelectName(int row);
@@ -60,18 +60,18 @@ class BehaviourPage : public QWidget {
   void WriteBehaviour();
 
   AppContext& ctx_;
-  // Hidden, parallel to lstNonFile: index i holds the reason of row i.
-  std::vector<std::string> lstNonText_;
+  // Hidden, parallel to the name list: index i holds the reason of row i.
+  std::vector<std::string> reasons_;
 
   std::vector<QWidget*> controls_;
-  std::array<QScrollBar*, kBarCount> scPersent_{};
-  std::array<QLabel*, kBarCount> lbValue_{};
-  QListWidget* lstNonFile_ = nullptr;
-  QPushButton* comAddNon_ = nullptr;
-  QPushButton* comDelNon_ = nullptr;
-  QLineEdit* teExample_ = nullptr;
-  QListWidget* lstSysNon_ = nullptr;
-  QPushButton* comSetup_ = nullptr;
+  std::array<QScrollBar*, kBarCount> bars_{};
+  std::array<QLabel*, kBarCount> barValues_{};
+  QListWidget* nameList_ = nullptr;
+  QPushButton* addNameButton_ = nullptr;
+  QPushButton* removeNameButton_ = nullptr;
+  QLineEdit* reasonBox_ = nullptr;
+  QListWidget* builtInList_ = nullptr;
+  QPushButton* writeButton_ = nullptr;
   // The two switches of "System" beside the layout: "UseTrash", "Notify".
   std::array<QCheckBox*, 2> switches_{};
 };

@@ -16,8 +16,8 @@ namespace quill {
 
 std::string FolderPage::CollectCodeText(bool all, char end) const {
   std::string text;
-  for (int row = 0; row < lstCode_->count(); ++row) {
-    const QListWidgetItem* item = lstCode_->item(row);
+  for (int row = 0; row < codeList_->count(); ++row) {
+    const QListWidgetItem* item = codeList_->item(row);
     if (all || item->isSelected()) {
       text += RowBytes(item);
       text += end;
@@ -28,19 +28,19 @@ std::string FolderPage::CollectCodeText(bool all, char end) const {
 
 std::vector<std::string> FolderPage::CodeRows() const {
   std::vector<std::string> rows;
-  rows.reserve(static_cast<std::size_t>(lstCode_->count()));
-  for (int row = 0; row < lstCode_->count(); ++row) rows.push_back(RowBytes(lstCode_, row));
+  rows.reserve(static_cast<std::size_t>(codeList_->count()));
+  for (int row = 0; row < codeList_->count(); ++row) rows.push_back(RowBytes(codeList_, row));
   return rows;
 }
 
 void FolderPage::ApplySelectionRule() {
   if (!HasSelectedFolder()) return;  // the code controls stay off without a folder
-  const auto n = lstCode_->selectedItems().size();
-  comAddCode_->setEnabled(n < 2);
-  comRetake_->setEnabled(n == 1);
-  comRemove_->setEnabled(n >= 1);
-  comCopy_->setEnabled(n >= 1);
-  comPeast_->setEnabled(n < 2);
+  const auto n = codeList_->selectedItems().size();
+  insertRowButton_->setEnabled(n < 2);
+  rewriteRowButton_->setEnabled(n == 1);
+  removeRowsButton_->setEnabled(n >= 1);
+  copyButton_->setEnabled(n >= 1);
+  pasteButton_->setEnabled(n < 2);
 }
 
 // Row -1 leaves no current row and nothing selected; any other row gets the
@@ -48,10 +48,10 @@ void FolderPage::ApplySelectionRule() {
 void FolderPage::MakeCodeRowCurrent(int row) {
   if (row < 0) {
     // Through the view, so that taking the focus later does not pick a row.
-    lstCode_->setCurrentIndex(QModelIndex());
-    lstCode_->clearSelection();
+    codeList_->setCurrentIndex(QModelIndex());
+    codeList_->clearSelection();
   } else {
-    lstCode_->selectionModel()->setCurrentIndex(lstCode_->model()->index(row, 0), QItemSelectionModel::NoUpdate);
+    codeList_->selectionModel()->setCurrentIndex(codeList_->model()->index(row, 0), QItemSelectionModel::NoUpdate);
   }
   ApplySelectionRule();
 }
@@ -61,57 +61,57 @@ void FolderPage::InsertRow() {
   std::string text = Trim(ctx_.ui.InputBox(Message(MessageId::WriteCode), ""));
   if (text.empty()) return;
   std::string row = FormatCodeLine(text);
-  int current = lstCode_->currentRow();
+  int current = codeList_->currentRow();
   if (current >= 0) {
-    lstCode_->insertItem(current, MakeRow(row));
+    codeList_->insertItem(current, MakeRow(row));
     MakeCodeRowCurrent(current + 1);
   } else {
-    lstCode_->addItem(MakeRow(row));
+    codeList_->addItem(MakeRow(row));
     MakeCodeRowCurrent(-1);
   }
-  lstCode_->setFocus();
-  comRemove_->setEnabled(true);
-  comSave_->setEnabled(true);
-  comCancel_->setEnabled(true);
+  codeList_->setFocus();
+  removeRowsButton_->setEnabled(true);
+  saveButton_->setEnabled(true);
+  restoreButton_->setEnabled(true);
 }
 
 void FolderPage::RewriteRow() {
   if (!HasSelectedFolder()) return;
-  int current = lstCode_->currentRow();
-  std::string before = current >= 0 ? RowBytes(lstCode_, current) : std::string();
+  int current = codeList_->currentRow();
+  std::string before = current >= 0 ? RowBytes(codeList_, current) : std::string();
   std::string text = Trim(ctx_.ui.InputBox(Message(MessageId::RewriteCode), before));
   if (text.empty()) return;
   std::string row = FormatCodeLine(text);
   int at = 0;
   if (current >= 0) {
-    delete lstCode_->takeItem(current);
+    delete codeList_->takeItem(current);
     at = current;
   }
-  lstCode_->insertItem(at, MakeRow(row));
-  MakeCodeRowCurrent(at + 1 < lstCode_->count() ? at + 1 : -1);
-  lstCode_->setFocus();
-  comSave_->setEnabled(true);
-  comCancel_->setEnabled(true);
+  codeList_->insertItem(at, MakeRow(row));
+  MakeCodeRowCurrent(at + 1 < codeList_->count() ? at + 1 : -1);
+  codeList_->setFocus();
+  saveButton_->setEnabled(true);
+  restoreButton_->setEnabled(true);
 }
 
 void FolderPage::RemoveRows() {
   if (!HasSelectedFolder()) return;
-  const int current = lstCode_->currentRow();
-  for (int row = lstCode_->count() - 1; row >= 0; --row) {
-    if (lstCode_->item(row)->isSelected()) delete lstCode_->takeItem(row);
+  const int current = codeList_->currentRow();
+  for (int row = codeList_->count() - 1; row >= 0; --row) {
+    if (codeList_->item(row)->isSelected()) delete codeList_->takeItem(row);
   }
-  if (current >= 0 && current < lstCode_->count()) {
+  if (current >= 0 && current < codeList_->count()) {
     // The row now at the old index is made current and selected.
-    lstCode_->setCurrentRow(current, QItemSelectionModel::ClearAndSelect);
+    codeList_->setCurrentRow(current, QItemSelectionModel::ClearAndSelect);
     ApplySelectionRule();
-  } else if (current >= 0 && lstCode_->count() > 0) {
-    MakeCodeRowCurrent(lstCode_->count() - 1);
+  } else if (current >= 0 && codeList_->count() > 0) {
+    MakeCodeRowCurrent(codeList_->count() - 1);
   } else {
     MakeCodeRowCurrent(-1);
   }
-  if (lstCode_->count() == 0) comRemove_->setEnabled(false);
-  comSave_->setEnabled(true);
-  comCancel_->setEnabled(true);
+  if (codeList_->count() == 0) removeRowsButton_->setEnabled(false);
+  saveButton_->setEnabled(true);
+  restoreButton_->setEnabled(true);
 }
 
 // The clipboard holds Linux text: each row ends with a line feed.
@@ -134,14 +134,14 @@ void FolderPage::PasteRows() {
     }
   }
   if (text.empty() || text.back() != '\n') text += '\n';
-  int at = lstCode_->currentRow() >= 0 ? lstCode_->currentRow() : 0;
+  int at = codeList_->currentRow() >= 0 ? codeList_->currentRow() : 0;
   std::size_t start = 0;
   for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
     std::string row = FormatCodeLine(Trim(std::string_view(text).substr(start, end - start)));
-    lstCode_->insertItem(at++, MakeRow(row));
+    codeList_->insertItem(at++, MakeRow(row));
     start = end + 1;
   }
-  comSave_->setEnabled(true);
+  saveButton_->setEnabled(true);
 }
 
 void FolderPage::RestoreRows() {
@@ -149,16 +149,16 @@ void FolderPage::RestoreRows() {
   if (!ctx_.ui.AskYesNo(Message(MessageId::RestoreQuestion))) return;
   {
     // Only a click or the editor's choice of a current row runs the selection rule.
-    QSignalBlocker quiet(lstCode_);
-    lstCode_->clear();
+    QSignalBlocker quiet(codeList_);
+    codeList_->clear();
     std::size_t start = 0;
     for (std::size_t end = loadedCode_.find('\r'); end != std::string::npos;
          end = loadedCode_.find('\r', start)) {
-      lstCode_->addItem(MakeRow(FormatCodeLine(Trim(std::string_view(loadedCode_).substr(start, end - start)))));
+      codeList_->addItem(MakeRow(FormatCodeLine(Trim(std::string_view(loadedCode_).substr(start, end - start)))));
       start = end + 1;
     }
   }
-  comSave_->setEnabled(true);
+  saveButton_->setEnabled(true);
   ctx_.ui.ShowMessage(Message(MessageId::RestoreReminder));
 }
 
@@ -176,19 +176,19 @@ void FolderPage::SaveFolder() {
       // A program cut off at the refused row would lose the rows after it:
       // the stored program stays the last whole one, and the row waits to be mended.
       const int row = static_cast<int>(*refused);
-      lstCode_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-      lstCode_->scrollToItem(lstCode_->item(row));
-      lstCode_->setFocus();
+      codeList_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+      codeList_->scrollToItem(codeList_->item(row));
+      codeList_->setFocus();
       ApplySelectionRule();
       return;
     }
     SaveFolderCode(ctx_.programDirectory, record);
   } catch (const std::exception& e) {
-    // Code.lst is as it was; comSave stays on so the user can try again.
+    // Code.lst is as it was; the save button stays on so the user can try again.
     ctx_.ui.ShowMessage(CodeFileFailure(e));
     return;
   }
-  comSave_->setEnabled(false);
+  saveButton_->setEnabled(false);
 }
 
 }  // namespace quill

@@ -1,7 +1,8 @@
 #pragma once
 // A page of the editor is built from a table of its controls, one row each,
-// as the layout names them: name, kind, caption, place and size in twips,
-// font. Captions are the Japanese texts, shown through the catalogues.
+// written with the members' names: the control's id, its object name as the
+// layout names it, kind, caption, place and size in twips, font. Captions are
+// the Japanese texts, shown through the catalogues.
 #include <QFont>
 #include <span>
 #include <vector>
@@ -29,11 +30,11 @@ enum class ControlKind {
 enum class Face { Window, FixedGothic, ProportionalGothic, Terminal };
 
 struct ControlRow {
-  int id;                // the page's own enum value
-  const char* name;      // object name, as the layout names it: "chkOption(0)"
-  ControlKind kind;
-  const char* caption;   // Japanese source text; nullptr for none
-  int x, y;              // twips within the page
+  int id = 0;                       // the page's own enum value
+  const char* name = nullptr;       // object name, as the layout names it: "chkOption(0)"
+  ControlKind kind = ControlKind::Label;
+  const char* caption = nullptr;    // Japanese source text; nullptr for none
+  int x = 0, y = 0;                 // twips within the page
   int width = 0;         // 0 with height 0: sized by its caption
   int height = 0;
   Face face = Face::Window;
@@ -43,8 +44,22 @@ struct ControlRow {
   const char* accessibleName = nullptr;
 };
 
-// Creates every row's control on page; the result is indexed by the rows' ids,
-// which must run from 0 to the number of rows less one.
+// One row for each id from 0 to count - 1: a page checks its table with it at
+// compile time, so a control of its enum without a row, or two rows of one
+// control, do not build.
+constexpr bool CoversEachControlOnce(std::span<const ControlRow> rows, int count) {
+  if (rows.size() != static_cast<std::size_t>(count)) return false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].id < 0 || rows[i].id >= count) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (rows[j].id == rows[i].id) return false;
+    }
+  }
+  return true;
+}
+
+// Creates every row's control on page; the result is indexed by the rows' ids
+// (see CoversEachControlOnce).
 std::vector<QWidget*> BuildControls(QWidget* page, std::span<const ControlRow> rows);
 
 // The built control of a row, as the type its kind makes.

@@ -31,31 +31,48 @@ using K = ControlKind;
 using Control = FolderPage::Control;
 
 constexpr ControlRow kRows[] = {
-    {Control::kFoldersHeading, "Label1(0)", K::Label, "設定するフォルダ：", 120, 120},
-    {Control::kSubfolderFilesBox, "chkOption(0)", K::CheckBox, "ｻﾌﾞﾌｫﾙﾀﾞにあるﾌｧｲﾙも対象にする", 1680, 0, 3135, 180},
-    {Control::kDeleteSubfoldersBox, "chkOption(1)", K::CheckBox, "ｻﾌﾞﾌｫﾙﾀﾞ自体を削除する", 4920, 0, 2895, 180},
-    {Control::kIgnoreUserBox, "chkOption(2)", K::CheckBox, "ユーザー設定の拡張子制限解除", 1680, 240, 3135, 180},
-    {Control::kIgnoreSystemBox, "chkOption(3)", K::CheckBox, "システム既定の拡張子制限解除", 4920, 240, 2895, 180},
-    {Control::kFolderList, "lstFolder", K::List, nullptr, 0, 480, 6855, 1230, Face::FixedGothic, 9.75, false,
-     "設定するフォルダ："},
-    {Control::kAddFolder, "comAdd", K::Button, "追加", 6960, 480, 855, 735},
-    {Control::kRemoveFolder, "comDel", K::Button, "削除", 6960, 1320, 855, 385, Face::Window, 0, false},
-    {Control::kCodeHeading, "Label1(9)", K::Label, "プログラムコード：", 120, 1800},
-    {Control::kCopy, "comCopy", K::Button, "ｺﾋﾟｰ", 1560, 1785, 1095, 240},
-    {Control::kPaste, "comPeast", K::Button, "ﾍﾟｰｽﾄ", 2760, 1785, 1095, 240},
-    {Control::kCodeList, "lstCode", K::MultiList, nullptr, 0, 2040, 3855, 1680, Face::Terminal, 13.5, true,
-     "プログラムコード："},
-    {Control::kFilesHeading, "Label1(10)", K::Label, "削除該当ファイル：", 3960, 1800},
-    {Control::kFileList, "lstFiles", K::List, nullptr, 3960, 2040, 3855, 1680, Face::Window, 0, true,
-     "削除該当ファイル："},
-    {Control::kInsertRow, "comAddCode", K::DefaultButton, "追加", 0, 3840, 1335, 375, Face::Window, 0, false},
-    {Control::kRewriteRow, "comRetake", K::Button, "変更", 1440, 3840, 1215, 375, Face::Window, 0, false},
-    {Control::kRemoveRows, "comRemove", K::Button, "削除", 2760, 3840, 855, 375, Face::Window, 0, false},
-    {Control::kSave, "comSave", K::Button, "保存", 3840, 3840, 1215, 375},
-    {Control::kRestore, "comCancel", K::Button, "ｷｬﾝｾﾙ", 5160, 3840, 1095, 375, Face::Window, 0, false},
-    {Control::kPreview, "comView", K::Button, "参照", 6360, 3840, 855, 375},
-    {Control::kCount, "comCount", K::Button, "個数", 7290, 3840, 520, 375},
+    {.id = Control::kFoldersHeading, .name = "Label1(0)", .kind = K::Label, .caption = "設定するフォルダ：", .x = 120, .y = 120},
+    {.id = Control::kSubfolderFilesBox, .name = "chkOption(0)", .kind = K::CheckBox, .caption = "ｻﾌﾞﾌｫﾙﾀﾞにあるﾌｧｲﾙも対象にする",
+     .x = 1680, .y = 0, .width = 3135, .height = 180},
+    {.id = Control::kDeleteSubfoldersBox, .name = "chkOption(1)", .kind = K::CheckBox, .caption = "ｻﾌﾞﾌｫﾙﾀﾞ自体を削除する",
+     .x = 4920, .y = 0, .width = 2895, .height = 180},
+    {.id = Control::kIgnoreUserBox, .name = "chkOption(2)", .kind = K::CheckBox, .caption = "ユーザー設定の拡張子制限解除", .x = 1680,
+     .y = 240, .width = 3135, .height = 180},
+    {.id = Control::kIgnoreSystemBox, .name = "chkOption(3)", .kind = K::CheckBox, .caption = "システム既定の拡張子制限解除",
+     .x = 4920, .y = 240, .width = 2895, .height = 180},
+    {.id = Control::kFolderList, .name = "lstFolder", .kind = K::List, .x = 0, .y = 480, .width = 6855, .height = 1230,
+     .face = Face::FixedGothic, .points = 9.75, .enabled = false, .accessibleName = "設定するフォルダ："},
+    {.id = Control::kAddFolder, .name = "comAdd", .kind = K::Button, .caption = "追加", .x = 6960, .y = 480, .width = 855,
+     .height = 735},
+    {.id = Control::kRemoveFolder, .name = "comDel", .kind = K::Button, .caption = "削除", .x = 6960, .y = 1320,
+     .width = 855, .height = 385, .enabled = false},
+    {.id = Control::kCodeHeading, .name = "Label1(9)", .kind = K::Label, .caption = "プログラムコード：", .x = 120, .y = 1800},
+    {.id = Control::kCopy, .name = "comCopy", .kind = K::Button, .caption = "ｺﾋﾟｰ", .x = 1560, .y = 1785, .width = 1095,
+     .height = 240},
+    {.id = Control::kPaste, .name = "comPeast", .kind = K::Button, .caption = "ﾍﾟｰｽﾄ", .x = 2760, .y = 1785,
+     .width = 1095, .height = 240},
+    {.id = Control::kCodeList, .name = "lstCode", .kind = K::MultiList, .x = 0, .y = 2040, .width = 3855,
+     .height = 1680, .face = Face::Terminal, .points = 13.5, .accessibleName = "プログラムコード："},
+    {.id = Control::kFilesHeading, .name = "Label1(10)", .kind = K::Label, .caption = "削除該当ファイル：", .x = 3960,
+     .y = 1800},
+    {.id = Control::kFileList, .name = "lstFiles", .kind = K::List, .x = 3960, .y = 2040, .width = 3855, .height = 1680,
+     .accessibleName = "削除該当ファイル："},
+    {.id = Control::kInsertRow, .name = "comAddCode", .kind = K::DefaultButton, .caption = "追加", .x = 0, .y = 3840,
+     .width = 1335, .height = 375, .enabled = false},
+    {.id = Control::kRewriteRow, .name = "comRetake", .kind = K::Button, .caption = "変更", .x = 1440, .y = 3840,
+     .width = 1215, .height = 375, .enabled = false},
+    {.id = Control::kRemoveRows, .name = "comRemove", .kind = K::Button, .caption = "削除", .x = 2760, .y = 3840,
+     .width = 855, .height = 375, .enabled = false},
+    {.id = Control::kSave, .name = "comSave", .kind = K::Button, .caption = "保存", .x = 3840, .y = 3840, .width = 1215,
+     .height = 375},
+    {.id = Control::kRestore, .name = "comCancel", .kind = K::Button, .caption = "ｷｬﾝｾﾙ", .x = 5160, .y = 3840,
+     .width = 1095, .height = 375, .enabled = false},
+    {.id = Control::kPreview, .name = "comView", .kind = K::Button, .caption = "参照", .x = 6360, .y = 3840, .width = 855,
+     .height = 375},
+    {.id = Control::kCount, .name = "comCount", .kind = K::Button, .caption = "個数", .x = 7290, .y = 3840, .width = 520,
+     .height = 375},
 };
+static_assert(CoversEachControlOnce(kRows, Control::kControlCount), "one row for each control of the page");
 
 constexpr int kFolderRowsPerBatch = 20;
 
@@ -73,41 +90,41 @@ constexpr MessageId kOptionWarnings[kFolderOptionCount] = {
 
 FolderPage::FolderPage(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
   controls_ = BuildControls(this, kRows);
-  for (int i = 0; i < kFolderOptionCount; ++i) chkOption_[i] = Built<QCheckBox>(controls_, kSubfolderFilesBox + i);
-  lstFolder_ = Built<QListWidget>(controls_, kFolderList);
-  comAdd_ = Built<QPushButton>(controls_, kAddFolder);
-  comDel_ = Built<QPushButton>(controls_, kRemoveFolder);
-  comCopy_ = Built<QPushButton>(controls_, kCopy);
-  comPeast_ = Built<QPushButton>(controls_, kPaste);
-  lstCode_ = Built<QListWidget>(controls_, kCodeList);
-  lstFiles_ = Built<QListWidget>(controls_, kFileList);
-  comAddCode_ = Built<QPushButton>(controls_, kInsertRow);
-  comRetake_ = Built<QPushButton>(controls_, kRewriteRow);
-  comRemove_ = Built<QPushButton>(controls_, kRemoveRows);
-  comSave_ = Built<QPushButton>(controls_, kSave);
-  comCancel_ = Built<QPushButton>(controls_, kRestore);
-  comView_ = Built<QPushButton>(controls_, kPreview);
-  comCount_ = Built<QPushButton>(controls_, kCount);
+  for (int i = 0; i < kFolderOptionCount; ++i) optionBoxes_[i] = Built<QCheckBox>(controls_, kSubfolderFilesBox + i);
+  folderList_ = Built<QListWidget>(controls_, kFolderList);
+  addFolderButton_ = Built<QPushButton>(controls_, kAddFolder);
+  removeFolderButton_ = Built<QPushButton>(controls_, kRemoveFolder);
+  copyButton_ = Built<QPushButton>(controls_, kCopy);
+  pasteButton_ = Built<QPushButton>(controls_, kPaste);
+  codeList_ = Built<QListWidget>(controls_, kCodeList);
+  fileList_ = Built<QListWidget>(controls_, kFileList);
+  insertRowButton_ = Built<QPushButton>(controls_, kInsertRow);
+  rewriteRowButton_ = Built<QPushButton>(controls_, kRewriteRow);
+  removeRowsButton_ = Built<QPushButton>(controls_, kRemoveRows);
+  saveButton_ = Built<QPushButton>(controls_, kSave);
+  restoreButton_ = Built<QPushButton>(controls_, kRestore);
+  previewButton_ = Built<QPushButton>(controls_, kPreview);
+  countButton_ = Built<QPushButton>(controls_, kCount);
   // Equal row heights keep a list of 100,000 rows quick to fill and draw.
-  lstFiles_->setUniformItemSizes(true);
-  lstFiles_->setLayoutMode(QListView::Batched);
+  fileList_->setUniformItemSizes(true);
+  fileList_->setLayoutMode(QListView::Batched);
   // Measuring each folder's row costs a text layout: until the list has been
   // painted once, only the rows in sight are measured first, so the window
   // shows before the rest. After that the whole list is measured at once
   // again, so that a row made current is always scrolled into sight.
-  lstFolder_->setLayoutMode(QListView::Batched);
-  lstFolder_->setBatchSize(kFolderRowsPerBatch);
-  lstFolder_->viewport()->installEventFilter(this);
+  folderList_->setLayoutMode(QListView::Batched);
+  folderList_->setBatchSize(kFolderRowsPerBatch);
+  folderList_->viewport()->installEventFilter(this);
   Connect();
 }
 
 bool FolderPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Paint && watched == lstFolder_->viewport()) {
+  if (event->type() == QEvent::Paint && watched == folderList_->viewport()) {
     watched->removeEventFilter(this);
     QTimer::singleShot(0, this, [this] {
-      lstFolder_->setLayoutMode(QListView::SinglePass);
-      lstFolder_->doItemsLayout();
-      if (QListWidgetItem* current = lstFolder_->currentItem()) lstFolder_->scrollToItem(current);
+      folderList_->setLayoutMode(QListView::SinglePass);
+      folderList_->doItemsLayout();
+      if (QListWidgetItem* current = folderList_->currentItem()) folderList_->scrollToItem(current);
     });
   }
   return QWidget::eventFilter(watched, event);
@@ -117,23 +134,23 @@ FolderPage::~FolderPage() = default;
 
 void FolderPage::Connect() {
   for (int i = 0; i < kFolderOptionCount; ++i) {
-    connect(chkOption_[i], &QCheckBox::toggled, this, [this, i] { OnOptionChanged(static_cast<FolderOption>(i)); });
+    connect(optionBoxes_[i], &QCheckBox::toggled, this, [this, i] { OnOptionChanged(static_cast<FolderOption>(i)); });
   }
-  connect(lstFolder_, &QListWidget::currentRowChanged, this, [this](int row) {
+  connect(folderList_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0) ShowSelectedFolder();
   });
-  connect(comAdd_, &QPushButton::clicked, this, &FolderPage::AddFolder);
-  connect(comDel_, &QPushButton::clicked, this, &FolderPage::RemoveFolder);
-  connect(comCopy_, &QPushButton::clicked, this, &FolderPage::CopyRows);
-  connect(comPeast_, &QPushButton::clicked, this, &FolderPage::PasteRows);
-  connect(lstCode_, &QListWidget::itemSelectionChanged, this, &FolderPage::ApplySelectionRule);
-  connect(comAddCode_, &QPushButton::clicked, this, &FolderPage::InsertRow);
-  connect(comRetake_, &QPushButton::clicked, this, &FolderPage::RewriteRow);
-  connect(comRemove_, &QPushButton::clicked, this, &FolderPage::RemoveRows);
-  connect(comSave_, &QPushButton::clicked, this, &FolderPage::SaveFolder);
-  connect(comCancel_, &QPushButton::clicked, this, &FolderPage::RestoreRows);
-  connect(comView_, &QPushButton::clicked, this, &FolderPage::Preview);
-  connect(comCount_, &QPushButton::clicked, this, &FolderPage::CountRows);
+  connect(addFolderButton_, &QPushButton::clicked, this, &FolderPage::AddFolder);
+  connect(removeFolderButton_, &QPushButton::clicked, this, &FolderPage::RemoveFolder);
+  connect(copyButton_, &QPushButton::clicked, this, &FolderPage::CopyRows);
+  connect(pasteButton_, &QPushButton::clicked, this, &FolderPage::PasteRows);
+  connect(codeList_, &QListWidget::itemSelectionChanged, this, &FolderPage::ApplySelectionRule);
+  connect(insertRowButton_, &QPushButton::clicked, this, &FolderPage::InsertRow);
+  connect(rewriteRowButton_, &QPushButton::clicked, this, &FolderPage::RewriteRow);
+  connect(removeRowsButton_, &QPushButton::clicked, this, &FolderPage::RemoveRows);
+  connect(saveButton_, &QPushButton::clicked, this, &FolderPage::SaveFolder);
+  connect(restoreButton_, &QPushButton::clicked, this, &FolderPage::RestoreRows);
+  connect(previewButton_, &QPushButton::clicked, this, &FolderPage::Preview);
+  connect(countButton_, &QPushButton::clicked, this, &FolderPage::CountRows);
 }
 
 std::vector<QWidget*> FolderPage::TabChain() const { return quill::TabChain(controls_); }
@@ -152,12 +169,12 @@ void FolderPage::Fill() {
     ctx_.ui.ShowMessage(Paragraphs({Message(MessageId::CodeListDamagedShown), folders.damage}));
   }
   {
-    QSignalBlocker quiet(lstFolder_);
-    InsertAllSorted(lstFolder_, std::move(folders.paths), ShownFolder);
+    QSignalBlocker quiet(folderList_);
+    InsertAllSorted(folderList_, std::move(folders.paths), ShownFolder);
   }
-  lstFolder_->setEnabled(true);
-  if (lstFolder_->count() > 0) {
-    lstFolder_->setCurrentRow(0);
+  folderList_->setEnabled(true);
+  if (folderList_->count() > 0) {
+    folderList_->setCurrentRow(0);
   } else {
     SetFolderControlsEnabled(false);
   }
@@ -176,30 +193,30 @@ bool FolderPage::CodeFileWritable() {
 }
 
 int FolderPage::InsertFolderRow(const std::string& folder) {
-  return InsertSorted(lstFolder_, folder, ShownFolder(folder));
+  return InsertSorted(folderList_, folder, ShownFolder(folder));
 }
 
 bool FolderPage::Ticked(FolderOption option) const { return Box(option)->isChecked(); }
 
-bool FolderPage::HasSelectedFolder() const { return lstFolder_->currentRow() >= 0; }
+bool FolderPage::HasSelectedFolder() const { return folderList_->currentRow() >= 0; }
 
-std::string FolderPage::SelectedFolder() const { return RowBytes(lstFolder_->currentItem()); }
+std::string FolderPage::SelectedFolder() const { return RowBytes(folderList_->currentItem()); }
 
 std::int16_t FolderPage::OptionValue(FolderOption option) const { return Ticked(option) ? kTrue : kFalse; }
 
 // With no folder selected nothing may be saved, previewed or edited for an
 // empty path, so the controls that act on the selected folder are disabled.
 void FolderPage::SetFolderControlsEnabled(bool enabled) {
-  // Once a folder is shown, showing another leaves comCopy and comPeast alone.
+  // Once a folder is shown, showing another leaves the copy and paste buttons alone.
   if (enabled && folderControlsEnabled_) return;
   folderControlsEnabled_ = enabled;
-  for (QCheckBox* box : chkOption_) box->setEnabled(enabled);
-  for (QWidget* w : {static_cast<QWidget*>(lstCode_), static_cast<QWidget*>(comCopy_),
-                     static_cast<QWidget*>(comPeast_)}) {
+  for (QCheckBox* box : optionBoxes_) box->setEnabled(enabled);
+  for (QWidget* w : {static_cast<QWidget*>(codeList_), static_cast<QWidget*>(copyButton_),
+                     static_cast<QWidget*>(pasteButton_)}) {
     w->setEnabled(enabled);
   }
   if (!enabled) {
-    for (QPushButton* b : {comAddCode_, comRetake_, comRemove_, comSave_, comCancel_, comView_}) {
+    for (QPushButton* b : {insertRowButton_, rewriteRowButton_, removeRowsButton_, saveButton_, restoreButton_, previewButton_}) {
       b->setEnabled(false);
     }
   }
@@ -208,8 +225,8 @@ void FolderPage::SetFolderControlsEnabled(bool enabled) {
 void FolderPage::ShowSelectedFolder() {
   SetFolderControlsEnabled(true);
   {
-    QSignalBlocker quiet(lstCode_);
-    lstCode_->clear();
+    QSignalBlocker quiet(codeList_);
+    codeList_->clear();
   }
   FolderCode record;
   try {
@@ -222,25 +239,25 @@ void FolderPage::ShowSelectedFolder() {
   loadingFolder_ = true;
   const std::int16_t options[kFolderOptionCount] = {record.subfolderFiles, record.deleteSubfolders,
                                                     record.ignoreUserProtection, record.ignoreSystemProtection};
-  for (int i = 0; i < kFolderOptionCount; ++i) chkOption_[i]->setChecked(options[i] != 0);
+  for (int i = 0; i < kFolderOptionCount; ++i) optionBoxes_[i]->setChecked(options[i] != 0);
   {
-    QSignalBlocker quiet(lstCode_);
+    QSignalBlocker quiet(codeList_);
     for (std::size_t slot = 1; slot < record.opcodes.size(); ++slot) {
       const std::string& argument = slot < record.arguments.size() ? record.arguments[slot] : std::string();
-      lstCode_->addItem(MakeRow(FormatCodeLine(OpcodeName(record.opcodes[slot]) + " " + argument)));
+      codeList_->addItem(MakeRow(FormatCodeLine(OpcodeName(record.opcodes[slot]) + " " + argument)));
     }
   }
   loadingFolder_ = false;
-  comDel_->setEnabled(true);
-  comAddCode_->setEnabled(true);
-  comView_->setEnabled(true);
-  comRetake_->setEnabled(false);
-  comRemove_->setEnabled(false);
-  comSave_->setEnabled(false);
+  removeFolderButton_->setEnabled(true);
+  insertRowButton_->setEnabled(true);
+  previewButton_->setEnabled(true);
+  rewriteRowButton_->setEnabled(false);
+  removeRowsButton_->setEnabled(false);
+  saveButton_->setEnabled(false);
   loadedCode_ = CollectCodeText(true);
-  comCancel_->setEnabled(false);
+  restoreButton_->setEnabled(false);
   // With no row there is nothing to select, so paste must not stay off from the last folder's selection.
-  if (lstCode_->count() == 0) comPeast_->setEnabled(true);
+  if (codeList_->count() == 0) pasteButton_->setEnabled(true);
   // A folder that cannot be listed (an unreadable or absent drive) counts as
   // missing. The root is stored as the empty path.
   const std::string folder = SelectedFolder().empty() ? std::string("/") : SelectedFolder();
@@ -270,13 +287,13 @@ void FolderPage::AddFolder() {
     ctx_.ui.ShowMessage(Message(MessageId::FolderRefused));
     return;
   }
-  for (int row = 0; row < lstFolder_->count(); ++row) {
+  for (int row = 0; row < folderList_->count(); ++row) {
     // Exact, letter case included; "/" is the root that Code.lst stores as the empty path.
-    if (SameFolder(RowBytes(lstFolder_, row), chosen)) {
-      if (row == lstFolder_->currentRow()) {
+    if (SameFolder(RowBytes(folderList_, row), chosen)) {
+      if (row == folderList_->currentRow()) {
         ShowSelectedFolder();
       } else {
-        lstFolder_->setCurrentRow(row);
+        folderList_->setCurrentRow(row);
       }
       return;
     }
@@ -291,10 +308,10 @@ void FolderPage::AddFolder() {
     ctx_.ui.ShowMessage(CodeFileFailure(e));
     return;
   }
-  lstFolder_->setEnabled(true);
+  folderList_->setEnabled(true);
   int row = InsertFolderRow(chosen);
-  lstFolder_->setCurrentRow(row);
-  comDel_->setEnabled(true);
+  folderList_->setCurrentRow(row);
+  removeFolderButton_->setEnabled(true);
 }
 
 void FolderPage::RemoveFolder() {
@@ -305,17 +322,17 @@ void FolderPage::RemoveFolder() {
     ctx_.ui.ShowMessage(CodeFileFailure(e));
     return;
   }
-  int row = lstFolder_->currentRow();
+  int row = folderList_->currentRow();
   {
     // The folder is gone; the row that becomes current is shown below.
-    QSignalBlocker quiet(lstFolder_);
-    delete lstFolder_->takeItem(row);
-    lstFolder_->setCurrentRow(-1);
+    QSignalBlocker quiet(folderList_);
+    delete folderList_->takeItem(row);
+    folderList_->setCurrentRow(-1);
   }
-  if (lstFolder_->count() > 0) {
-    lstFolder_->setCurrentRow(0);
+  if (folderList_->count() > 0) {
+    folderList_->setCurrentRow(0);
   } else {
-    comDel_->setEnabled(false);
+    removeFolderButton_->setEnabled(false);
     SetFolderControlsEnabled(false);
   }
 }
@@ -327,12 +344,12 @@ void FolderPage::OnOptionChanged(FolderOption option) {
     const Message text = Paragraphs({Message::Data(FromWidgetText(box->text())),
                                      Message(kOptionWarnings[static_cast<int>(option)]), Message(MessageId::AreYouSure)});
     if (!ctx_.ui.AskYesNo(text, MessageIcon::Stop)) {
-      // Clearing runs this handler again, which enables comSave.
+      // Clearing runs this handler again, which enables the save button.
       box->setChecked(false);
       return;
     }
   }
-  comSave_->setEnabled(true);
+  saveButton_->setEnabled(true);
 }
 
 }  // namespace quill

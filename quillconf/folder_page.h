@@ -44,10 +44,10 @@ class FolderPage : public QWidget {
 
   // The end of the window's load: the folders of Code.lst listed, the first shown.
   void Fill();
-  // What comView runs; public so that a driver can time it.
+  // What the preview button runs; public so that a driver can time it.
   void Preview();
 
-  // The rows of lstCode, each followed by end (a carriage return, as
+  // The rows of the code list, each followed by end (a carriage return, as
   // LoadedCode keeps them); only the selected ones unless all is true.
   std::string CollectCodeText(bool all, char end = '\r') const;
   const std::string& loadedCode() const { return loadedCode_; }
@@ -71,7 +71,7 @@ class FolderPage : public QWidget {
   int InsertFolderRow(const std::string& folder);
   std::string SelectedFolder() const;
   bool HasSelectedFolder() const;
-  QCheckBox* Box(FolderOption option) const { return chkOption_[static_cast<std::size_t>(option)]; }
+  QCheckBox* Box(FolderOption option) const { return optionBoxes_[static_cast<std::size_t>(option)]; }
   bool Ticked(FolderOption option) const;
   std::int16_t OptionValue(FolderOption option) const;
 
@@ -99,25 +99,25 @@ class FolderPage : public QWidget {
   // The error the last preview met, as the run logs it for the folder; empty when none.
   Message previewError_;
   // The preview's hidden working lists and result list.
-  WorkingLists lstUser_;
-  WorkingList lstDirFiles_{true};
+  WorkingLists previewLists_;
+  WorkingList previewResult_{true};
 
   std::vector<QWidget*> controls_;
-  std::array<QCheckBox*, kFolderOptionCount> chkOption_{};
-  QListWidget* lstFolder_ = nullptr;
-  QPushButton* comAdd_ = nullptr;
-  QPushButton* comDel_ = nullptr;
-  QPushButton* comCopy_ = nullptr;
-  QPushButton* comPeast_ = nullptr;
-  QListWidget* lstCode_ = nullptr;
-  QListWidget* lstFiles_ = nullptr;
-  QPushButton* comAddCode_ = nullptr;
-  QPushButton* comRetake_ = nullptr;
-  QPushButton* comRemove_ = nullptr;
-  QPushButton* comSave_ = nullptr;
-  QPushButton* comCancel_ = nullptr;
-  QPushButton* comView_ = nullptr;
-  QPushButton* comCount_ = nullptr;
+  std::array<QCheckBox*, kFolderOptionCount> optionBoxes_{};
+  QListWidget* folderList_ = nullptr;
+  QPushButton* addFolderButton_ = nullptr;
+  QPushButton* removeFolderButton_ = nullptr;
+  QPushButton* copyButton_ = nullptr;
+  QPushButton* pasteButton_ = nullptr;
+  QListWidget* codeList_ = nullptr;
+  QListWidget* fileList_ = nullptr;
+  QPushButton* insertRowButton_ = nullptr;
+  QPushButton* rewriteRowButton_ = nullptr;
+  QPushButton* removeRowsButton_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  QPushButton* restoreButton_ = nullptr;
+  QPushButton* previewButton_ = nullptr;
+  QPushButton* countButton_ = nullptr;
 };
 
 }  // namespace quill

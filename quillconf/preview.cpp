@@ -2,7 +2,6 @@
 // folder, listing what would be deleted. Nothing is deleted; the only file
 // written is SaveDate.lst, through the date instructions.
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QStringList>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "engine/interpreter.h"
 #include "engine/subfolders.h"
 #include "gui/translation.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "platform/name_order.h"
@@ -28,14 +28,14 @@ namespace {
 
 // Repainting after every folder of a deep tree would cost more than the run;
 // a few repaints a second keep the growing list visible.
-constexpr qint64 kRepaintEveryMs = 100;
+constexpr std::uint32_t kRepaintEveryMs = 100;
 
 }  // namespace
 
 void FolderPage::Preview() {
   if (!HasSelectedFolder()) return;
   WaitCursor hourglass;
-  lstFiles_->clear();
+  fileList_->clear();
 
   const std::string folder = SelectedFolder();
   const bool subfolderFiles = Ticked(FolderOption::SubfolderFiles);
@@ -45,8 +45,7 @@ void FolderPage::Preview() {
   const auto prefix = static_cast<std::int16_t>(
       folder.size() - (!folder.empty() && folder.back() == '/' ? 1 : 0));
 
-  QElapsedTimer sinceRepaint;
-  sinceRepaint.start();
+  std::uint32_t repaintedAt = clock().TickCount();
   previewError_ = Message();
   try {
     std::vector<std::string> rows = CodeRows();
@@ -72,50 +71,50 @@ void FolderPage::Preview() {
     walk.Walk(subfolderFiles || deleteSubfolders, [&](const std::string& below, bool top) {
       const std::string& f = top ? folder : below;
       if (!top && !subfolderFiles) {
-        lstDirFiles_.Clear();
+        previewResult_.Clear();
       } else {
         record.path = f;
-        RunProgram(record, lstUser_, lstDirFiles_, f, nullptr, env);
-        BuildProtectedList(ReadProtectedNames(ctx_.store), !ignoreUser, !ignoreSystem, &lstDirFiles_);
+        RunProgram(record, previewLists_, previewResult_, f, nullptr, env);
+        BuildProtectedList(ReadProtectedNames(ctx_.store), !ignoreUser, !ignoreSystem, &previewResult_);
       }
       // Added after the guard, so protection never hides a subfolder's removal.
-      if (!top && deleteSubfolders) lstDirFiles_.Insert(0, f.substr(1));
-      CutEntryPrefix(lstDirFiles_, prefix);
+      if (!top && deleteSubfolders) previewResult_.Insert(0, f.substr(1));
+      CutEntryPrefix(previewResult_, prefix);
 
-      if (lstDirFiles_.Count() == 0) return;
+      if (previewResult_.Count() == 0) return;
       QStringList batch;
-      batch.reserve(static_cast<qsizetype>(lstDirFiles_.Count()));
+      batch.reserve(static_cast<qsizetype>(previewResult_.Count()));
       // A file that two lists handed over is deleted once: the run finds it
       // gone the second time. The list is sorted, so a repeat stands among
       // the entries equal to it but for case.
-      const std::vector<std::string>& entries = lstDirFiles_.Entries();
+      const std::vector<std::string>& entries = previewResult_.Entries();
       auto equalFrom = entries.begin();
       for (auto at = entries.begin(); at != entries.end(); ++at) {
         if (at == entries.begin() || CaselessLess(*(at - 1), *at)) equalFrom = at;
         if (std::find(equalFrom, at, *at) == at) batch.append(ShownText(*at));
       }
-      lstFiles_->addItems(batch);
-      if (sinceRepaint.elapsed() >= kRepaintEveryMs) {
-        lstFiles_->repaint();
-        sinceRepaint.restart();
+      fileList_->addItems(batch);
+      if (clock().TickCount() - repaintedAt >= kRepaintEveryMs) {  // wraps modulo 2^32
+        fileList_->repaint();
+        repaintedAt = clock().TickCount();
       }
     });
-    lstFiles_->repaint();
+    fileList_->repaint();
   } catch (const std::exception& e) {
     // The editor goes on; the rows listed so far stay. The error is the one
     // the run logs for the folder, where nothing of it is then deleted.
     previewError_ = MessageOf(e);
-    lstFiles_->repaint();
+    fileList_->repaint();
     ctx_.ui.ShowMessage(Paragraphs({Message(MessageId::PreviewBadText), previewError_}));
     return;
   }
-  if (lstFiles_->count() == 0) {
+  if (fileList_->count() == 0) {
     ctx_.ui.ShowMessage(Message(MessageId::PreviewNothing));
   }
 }
 
 void FolderPage::CountRows() {
-  const Message count(MessageId::PreviewCount, lstFiles_->count());
+  const Message count(MessageId::PreviewCount, fileList_->count());
   ctx_.ui.ShowMessage(previewError_.empty() ? count : Paragraphs({count, previewError_}));
 }
 

@@ -22,10 +22,13 @@ constexpr int Index(SetupPage page) { return static_cast<int>(page); }
 // The window's own controls, one option button per page, with the page's
 // index as id; the pages' controls are in their own tables.
 constexpr ControlRow kRows[] = {
-    {Index(SetupPage::Folders), "opType(0)", ControlKind::OptionButton, "フォルダ設定", 120, 75, 1455, 180},
-    {Index(SetupPage::Behaviour), "opType(1)", ControlKind::OptionButton, "動作設定", 1680, 75, 1455, 180},
+    {.id = Index(SetupPage::Folders), .name = "opType(0)", .kind = ControlKind::OptionButton, .caption = "フォルダ設定",
+     .x = 120, .y = 75, .width = 1455, .height = 180},
+    {.id = Index(SetupPage::Behaviour), .name = "opType(1)", .kind = ControlKind::OptionButton, .caption = "動作設定",
+     .x = 1680, .y = 75, .width = 1455, .height = 180},
 };
 constexpr SetupPage kPages[] = {SetupPage::Folders, SetupPage::Behaviour};
+static_assert(CoversEachControlOnce(kRows, std::size(kPages)), "one option button for each page");
 
 // Both pages share one place.
 constexpr int kPageX = 120, kPageY = 480, kPageWidth = 7815, kPageHeight = 4215;
@@ -44,8 +47,8 @@ SetupWindow::SetupWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
 
   const std::vector<QWidget*> controls = BuildControls(this, kRows);
   for (SetupPage page : kPages) {
-    opType_[Index(page)] = Built<QRadioButton>(controls, Index(page));
-    connect(opType_[Index(page)], &QRadioButton::clicked, this, [this, page] { ShowPage(page); });
+    pageButtons_[Index(page)] = Built<QRadioButton>(controls, Index(page));
+    connect(pageButtons_[Index(page)], &QRadioButton::clicked, this, [this, page] { ShowPage(page); });
   }
 
   // The separator: one pixel in the text colour, as a drawn line.
@@ -74,7 +77,7 @@ QWidget* SetupWindow::PageWidget(SetupPage page) const {
 }
 
 void SetupWindow::SetTabOrder() {
-  std::vector<QWidget*> order(opType_.begin(), opType_.end());
+  std::vector<QWidget*> order(pageButtons_.begin(), pageButtons_.end());
   for (QWidget* w : folderPage_->TabChain()) order.push_back(w);
   for (QWidget* w : behaviourPage_->TabChain()) order.push_back(w);
   for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
@@ -104,7 +107,7 @@ void SetupWindow::ShowPage(SetupPage page) {
   PageWidget(page)->show();
   // The covered page leaves the tab chain, as a user would expect.
   PageWidget(other)->hide();
-  opType_[Index(page)]->setChecked(true);
+  pageButtons_[Index(page)]->setChecked(true);
 }
 
 void SetupWindow::keyPressEvent(QKeyEvent* event) {

@@ -45,7 +45,7 @@ class SetupWindow : public QDialog {
   QWidget* PageWidget(SetupPage page) const;
 
   AppContext& ctx_;
-  std::array<QRadioButton*, 2> opType_{};
+  std::array<QRadioButton*, 2> pageButtons_{};
   FolderPage* folderPage_ = nullptr;
   BehaviourPage* behaviourPage_ = nullptr;
 };

@@ -17,9 +17,9 @@
 #include "gui/metrics.h"
 #include "gui/translation.h"
 #include "gui/window_system.h"
+#include "platform/clock.h"
 #include "platform/file_lock.h"
 #include "platform/window_places.h"
-
 
 namespace quill {
 namespace {
@@ -106,8 +106,9 @@ void FMainWindow::Hand(Slot slot, const std::string& text) {
 }
 
 void FMainWindow::PaintSoon() {
-  const qint64 since = painted_.isValid() ? painted_.elapsed() : kPaintMs;
-  if (since >= kPaintMs) {
+  constexpr auto kPaint = static_cast<std::uint32_t>(kPaintMs);
+  const std::uint32_t since = paintedAt_ ? clock().TickCount() - *paintedAt_ : kPaint;  // wraps modulo 2^32
+  if (since >= kPaint) {
     PaintNow();
   } else if (!paintTimer_.isActive()) {
     paintTimer_.start(static_cast<int>(kPaintMs - since));
@@ -129,7 +130,7 @@ void FMainWindow::PaintNow() {
     labels_[slot]->adjustSize();
     labels_[slot]->repaint();
   }
-  painted_.start();
+  paintedAt_ = clock().TickCount();
 }
 
 void FMainWindow::ShowPhase(PhaseLine line, const Message& text) {

@@ -8,13 +8,14 @@
 // burst of fast steps costs the run nothing but a hand-over, and a step that
 // lasts longer than kPaintMs shows its own text while it lasts. Called on the
 // window's own thread (the tests do), each change is painted at once.
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "run/run_display.h"
 
@@ -81,7 +82,7 @@ class FMainWindow : public QWidget, public RunWindow {
   StripButton clicked_ = StripButton::None;
   std::condition_variable clickedSignal_;
 
-  QElapsedTimer painted_;
+  std::optional<std::uint32_t> paintedAt_;  // clock().TickCount() of the last paint
   QTimer paintTimer_;
   QEventLoop* waiting_ = nullptr;
 };

@@ -95,9 +95,11 @@ class FolderRun {
   void Finish(std::uint8_t status, MessageId message) { Finish(status, std::string(StoredText(message))); }
 
   void FillNames(const std::string& path) {
-    const auto slash = path.rfind('/');
-    file_.fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-    file_.directory = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const PathParts parts = SplitPath(path);
+    file_.fileName = parts.name;
+    // All before the last "/": the log keeps an entry of the root with an empty
+    // directory, where SplitPath gives "/".
+    file_.directory = parts.hasFolder ? path.substr(0, path.size() - parts.name.size() - 1) : std::string();
     file_.folder = record_.folder;
   }
 

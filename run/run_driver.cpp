@@ -87,20 +87,16 @@ Placement ReadPlacement(SettingsStore& store) {
 }
 
 CountdownEnd RunCountdown(std::int32_t seconds, RunWindow& window) {
-  std::int32_t ctrlState = seconds;
-  while (ctrlState > 0) {
-    window.ShowFolder(Message(MessageId::Countdown, ctrlState));
+  for (std::int32_t left = seconds; left > 0; --left) {
+    window.ShowFolder(Message(MessageId::Countdown, left));
     const std::uint32_t start = clock().TickCount();
     for (;;) {
       const std::uint32_t elapsed = clock().TickCount() - start;  // wraps modulo 2^32
       if (elapsed > 1000) break;
-      // A click stores minus the button's index, as comCTRL's handler does.
-      if (StripButton button = window.WaitForEvents(1001 - elapsed); button != StripButton::None)
-        ctrlState = -static_cast<std::int32_t>(button);
-      if (ctrlState == -1) return CountdownEnd::Skipped;
-      if (ctrlState == -2) throw RunCancelled{};
+      const StripButton clicked = window.WaitForEvents(1001 - elapsed);
+      if (clicked == StripButton::StopWaiting) return CountdownEnd::Skipped;
+      if (clicked == StripButton::Cancel) throw RunCancelled{};
     }
-    --ctrlState;
   }
   return CountdownEnd::Elapsed;
 }

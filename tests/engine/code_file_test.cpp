@@ -39,6 +39,12 @@ std::string Encoded(const FolderCode& r, CodeForm form = CodeForm::Current) {
   return out.Take();
 }
 
+// Where FindFolderCode finds folder's record; 0 for none.
+std::int32_t PositionOf(const std::string& dir, const std::string& folder) {
+  const std::optional<FoundFolderCode> found = FindFolderCode(dir, folder);
+  return found ? found->position : 0;
+}
+
 std::string Entry(std::uint8_t kind, const FolderCode& r, CodeForm form = CodeForm::Current) {
   return std::string(1, static_cast<char>(kind)) + Encoded(r, form);
 }
@@ -146,7 +152,7 @@ TEST_F(CodeFileTest, MissingFileReadsAsNoFoldersAndIsCreatedEmpty) {
   EXPECT_TRUE(ReadFolderList(dir.path()).empty());
   ASSERT_TRUE(Exists(Lst()));
   EXPECT_EQ(ReadFile(Lst()), "");
-  EXPECT_EQ(FindFolderCode(dir.path(), "/home/u/Temp"), 0);
+  EXPECT_EQ(PositionOf(dir.path(), "/home/u/Temp"), 0);
 }
 
 TEST_F(CodeFileTest, ReadersSkipKeptEntriesAndStrayBytes) {
@@ -177,7 +183,7 @@ TEST_F(CodeFileTest, FindFolderCodeGivesTheOneBasedBodyOffset) {
       {"prefix is no match", "/home/u", 0},
       {"none", "/elsewhere", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(FindFolderCode(dir.path(), c.folder), c.position) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(PositionOf(dir.path(), c.folder), c.position) << c.name;
 }
 
 // A run looks up every folder: the file is read once, and again only after
@@ -191,7 +197,7 @@ TEST_F(CodeFileTest, LookUpsShareOneReadUntilTheFileChanges) {
   EXPECT_GT(reads, 0);
   EXPECT_EQ(ReadFolderCode(dir.path(), a.path), a);
   const auto bPosition = static_cast<std::int32_t>(Entry(5, a).size() + Entry(6, kept).size() + 2);
-  EXPECT_EQ(FindFolderCode(dir.path(), "/srv/Work"), bPosition);
+  EXPECT_EQ(PositionOf(dir.path(), "/srv/Work"), bPosition);
   EXPECT_EQ(KindOf([&] { ReadFolderCode(dir.path(), "/elsewhere"); }), ErrorKind::InvalidArgument);
   EXPECT_EQ(counting.Count(FsCall::Read), reads);
 
@@ -219,9 +225,9 @@ TEST_F(CodeFileTest, DamagedFilesRaiseReadError) {
   for (const Case& c : cases) {
     Store(c.bytes);
     EXPECT_EQ(KindOf([&] { ReadFolderList(dir.path()); }), ErrorKind::ReadError) << c.name;
-    EXPECT_EQ(KindOf([&] { FindFolderCode(dir.path(), "/nowhere"); }), ErrorKind::ReadError) << c.name;
+    EXPECT_EQ(KindOf([&] { PositionOf(dir.path(), "/nowhere"); }), ErrorKind::ReadError) << c.name;
     // The record before the damage is still found.
-    EXPECT_EQ(FindFolderCode(dir.path(), a.path), 2) << c.name;
+    EXPECT_EQ(PositionOf(dir.path(), a.path), 2) << c.name;
   }
 }
 

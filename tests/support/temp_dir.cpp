@@ -1,18 +1,77 @@
 #include "support/temp_dir.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "support/file_flags.h"
 
 namespace quill::testing {
+
+namespace {
+
+// Removes a tree that std::filesystem cannot: one deeper than PATH_MAX, or
+// deeper than there are descriptors to hold a level each. One descriptor at a
+// time, down by name and back up by "..", with the system's own calls, so a
+// test's injected faults cannot keep it. What cannot go stays, once.
+void RemoveDeepTree(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  std::vector<std::string> below;  // the folders from path down to fd
+  std::set<ino_t> stuck;           // folders that keep something that cannot go
+  for (;;) {
+    std::string next;
+    if (DIR* listing = fdopendir(dup(fd))) {
+      while (const dirent* e = readdir(listing)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == ".." || stuck.contains(e->d_ino)) continue;
+        if (unlinkat(fd, e->d_name, 0) == 0 || errno != EISDIR) continue;
+        if (unlinkat(fd, e->d_name, AT_REMOVEDIR) == 0) continue;
+        if (errno == ENOTEMPTY || errno == EEXIST) {
+          next = name;
+          break;
+        }
+      }
+      closedir(listing);
+    }
+    if (!next.empty()) {
+      const int child = openat(fd, next.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child >= 0) {
+        close(fd);
+        fd = child;
+        below.push_back(next);
+        continue;
+      }
+      struct stat st {};
+      if (fstatat(fd, next.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) stuck.insert(st.st_ino);
+      continue;
+    }
+    if (below.empty()) break;
+    const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat self {};
+    fstat(fd, &self);
+    close(fd);
+    if (parent < 0) return;
+    fd = parent;
+    if (unlinkat(fd, below.back().c_str(), AT_REMOVEDIR) != 0) stuck.insert(self.st_ino);
+    below.pop_back();
+  }
+  close(fd);
+  rmdir(path.c_str());
+}
+
+}  // namespace
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
@@ -24,6 +83,7 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+  if (ec) RemoveDeepTree(path_);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
