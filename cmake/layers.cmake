@@ -47,6 +47,8 @@ function(quill_layer target folder)
   cmake_parse_arguments(PARSE_ARGV 2 LAYER "" "" "BELOW")
   file(GLOB _sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
   add_library(${target} OBJECT ${_sources})
+  # The core is one shared library: its calls bind inside it, so the compiler may inline and call directly.
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   quill_folder(${target} ${folder})
   foreach(_below IN LISTS LAYER_BELOW)
     get_target_property(_is_layer ${_below} QUILL_LAYER)
