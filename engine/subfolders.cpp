@@ -85,9 +85,9 @@ void AddMatchingFiles(FolderWalk& walk, const std::string& folderWithSlash, cons
   // A pattern reaching into a subfolder ("sub/*.tmp") keeps that folder part in
   // its entries: a bare name would make Delete name a file of F itself.
   const PathParts parts = SplitPath(pattern);
-  std::string names(parts.name);
-  const std::string part = pattern.substr(0, pattern.size() - names.size());  // with its "/"
-  if (names.empty()) names = "*";  // a folder given with its "/" lists everything
+  const std::string part = pattern.substr(0, pattern.size() - parts.name.size());  // with its "/"
+  // A folder given with its "/" lists everything.
+  const std::string names = parts.name.empty() ? std::string(1, '*') : std::string(parts.name);
   const std::string folder = folderWithSlash + part;
   if (!HasWildcard(names)) {
     // A plain name is one look-up; only a name missing in that exact case

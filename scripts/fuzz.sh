@@ -10,7 +10,7 @@ build="${FUZZ_BUILD_DIR:-build-fuzz}"
 
 mkdir -p "$build"
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLSWEEP_FUZZ=ON \
-  -DQUILLSWEEP_GUI=OFF -DQUILLSWEEP_TESTS=OFF -DQUILLSWEEP_BENCH=OFF >"$build/configure.log" 2>&1 ||
+  -DQUILLSWEEP_GUI=OFF -DQUILLSWEEP_TESTS=OFF -DQUILLSWEEP_BENCH=OFF -DQUILLSWEEP_WERROR=ON >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 2; }
 targets=(code_file save_date log_reader code_text pattern_match dbus_message)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >"$build/build.log" 2>&1 ||
@@ -19,6 +19,10 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >"$build/bu
 # A work folder of this run's own, so that two runs at once do not disturb
 # each other; kept only when something was found.
 runs_dir="$(mktemp -d "$build/fuzz-run.XXXXXX")"
+# The targets' scratch files, on tmpfs when there is one; gone however the run ends.
+shm=/dev/shm; [ -w "$shm" ] || shm="${TMPDIR:-/tmp}"
+export QUILL_FUZZ_SCRATCH="$(mktemp -d "$shm/quillfuzz-run.XXXXXX")"
+trap 'rm -rf "$QUILL_FUZZ_SCRATCH"' EXIT
 total=0
 for t in "${targets[@]}"; do
   work="$runs_dir/$t"

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
-bash scripts/setup.sh
+# Warnings are errors here, so the build stays free of them.
+CMAKE_ARGS="-DQUILLSWEEP_WERROR=ON ${CMAKE_ARGS:-}" bash scripts/setup.sh
 # Each fuzz target for a few seconds under ASan and UBSan, so a regression fails here too.
 remove_foreign_build build-fuzz
 as_invoking_user bash scripts/fuzz.sh "${FUZZ_SECONDS:-3}"

@@ -62,10 +62,14 @@ class PrivateBus : public ::testing::Test {
     setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
   }
   void TearDown() override {
-    service_.kill();
-    service_.waitForFinished(2000);
-    bus_.kill();
-    bus_.waitForFinished(2000);
+    // Asked to end first: a bus that is killed leaves its socket behind in /tmp.
+    for (QProcess* child : {&service_, &bus_}) {
+      child->terminate();
+      if (!child->waitForFinished(2000)) {
+        child->kill();
+        child->waitForFinished(2000);
+      }
+    }
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
 

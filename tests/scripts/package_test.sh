@@ -33,7 +33,9 @@ deb=$(echo "$work"/quillsweep_"${deb_version}"_*.deb)
 [ -f "$deb" ] || fail "no package: $(cat "$work/built.txt")"
 
 # No error and no warning; what lintian says beyond them is printed for the log.
-lintian --fail-on error,warning --info --pedantic "$deb" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt" >&2; fail "lintian"; }
+# Its scratch files go with the test's folder.
+TMPDIR="$work" lintian --fail-on error,warning --info --pedantic "$deb" >"$work/lintian.txt" 2>&1 ||
+  { cat "$work/lintian.txt" >&2; fail "lintian"; }
 cat "$work/lintian.txt"
 
 root="$work/root"

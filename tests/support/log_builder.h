@@ -75,4 +75,18 @@ inline SubfolderRecord Subfolder(const std::string& path, std::uint8_t status,
   return r;
 }
 
+// One run over /tmp/work: a file deleted, one protected in a subfolder that
+// is kept, then a folder that was not found.
+inline std::string OneRunLog() {
+  FolderRecord missing;
+  missing.folder = "/gone";
+  missing.status = kStatusError;
+  missing.message = "ﾌｫﾙﾀﾞを発見できません";
+  return StartEntry() + Entry(File("/tmp/work", "a.tmp", kStatusDone, "削除しました")) +
+         Entry(File("/tmp/work/sub", "setup.exe", kStatusProtected,
+                    "ファイル名が非削除指定されています")) +
+         Entry(Subfolder("/tmp/work/sub", kStatusNotDone, "サブオブジェクトが存在しています")) +
+         Entry(DoneFolder("/tmp/work")) + Entry(missing) + Entry(DoneRun());
+}
+
 }  // namespace quill::testing

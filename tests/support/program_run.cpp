@@ -78,7 +78,13 @@ Child::Child(const std::vector<std::string>& argv, const Env& env, const std::st
 }
 
 Child::~Child() {
-  if (pid_ > 0) {
+  if (pid_ <= 0) return;
+  // Asked to end first, so that an X server removes its socket and lock; killed after two seconds.
+  kill(pid_, SIGTERM);
+  pid_t ended = 0;
+  for (int i = 0; i < 100 && (ended = waitpid(pid_, nullptr, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (ended == 0) {
     Kill();
     waitpid(pid_, nullptr, 0);
   }
