@@ -38,8 +38,9 @@ struct FolderStage {
   DryRunPlan* dryRun = nullptr;  // set: nothing is deleted, only planned
   WorkingLists lists;
   WorkingList files;  // lstFiles, the result list
-  // "UseTrash" = "1" of section "System", read at the first folder: the files
-  // go to the trash instead of being deleted.
+  // "UseTrash" = "1" of section "System", read once per run when the stage is
+  // about to delete (or, in a dry run, plan) its first file: the files go to
+  // the trash instead.
   std::optional<bool> useTrash;
   std::optional<Trash> trash;
 };
