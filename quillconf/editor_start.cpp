@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/display_start.h"
+#include "gui/metrics.h"
 #include "gui/program_entry.h"
 #include "gui/qt_interaction.h"
 #include "gui/translation.h"
@@ -124,6 +125,8 @@ int quill::StartQuillconf(int argc, char** argv, const WindowShown& shown) {
   const quill::InstanceRequest request = quill::RequestOfThisStart(parsed.Value(quill::kHistoryOption));
   quill::SingleInstance instance = quill::SingleInstance::Claim({}, "");
   if (const std::optional<int> status = HandToTheRunningEditor(instance, request)) return *status;
+  // Fontconfig reads its configuration while Qt starts and the store opens.
+  quill::gui::BeginFaceLookUp();
   auto app = std::make_unique<QApplication>(argc, argv);
   display.Opened();
   quill::gui::NameForDesktop("Quillconf", "quillsweep-quillconf");

@@ -67,6 +67,7 @@ class FMainWindow : public QWidget, public RunWindow {
   void PaintSoon();
   void PaintNow();
   void WaitUntilExposed();
+  void SetIcon();
 
   WindowPlaces* places_;
   std::array<QLabel*, kSlots> labels_{};
@@ -84,6 +85,7 @@ class FMainWindow : public QWidget, public RunWindow {
   QElapsedTimer painted_;
   QTimer paintTimer_;
   QEventLoop* waiting_ = nullptr;
+  bool iconSet_ = false;
 };
 
 }  // namespace quill

@@ -114,11 +114,13 @@ class FMainWindowTest : public QObject {
     QIcon::setThemeSearchPaths({icons.path()});
     QIcon::setThemeName(QStringLiteral("hicolor"));
 
+    // The icon comes once the strip stands.
     FMainWindow w;
-    const QString name = w.windowIcon().name();
+    w.PlaceAndShow(0, 0);
+    const bool shown = QTest::qWaitFor([&] { return w.windowIcon().name() == QStringLiteral("quillsweep"); });
     QIcon::setThemeSearchPaths(savedPaths);
     QIcon::setThemeName(savedName);
-    QCOMPARE(name, QStringLiteral("quillsweep"));
+    QVERIFY(shown);
   }
 
   void placesAtPercentOfTheScreen() {
