@@ -196,6 +196,7 @@
   X(FoldersWithErrors, "エラーのあったフォルダ: %1 件", "Folders with errors: %1")                                     \
   X(ErrorCount, "エラー: %1 件", "Errors: %1")                                                                      \
   X(ShowHistory, "履歴を表示", "Show history")                                                                      \
+  X(RestoreAction, "元に戻す", "Restore")                                                                           \
   X(SizeInBytes, "%1 バイト", "%1 bytes")                                                                          \
   /* ---- the editor's boxes ---- */                                                                            \
   X(PickFolder, "フォルダを選択してください", "Choose a folder")                                                      \

@@ -300,4 +300,14 @@ std::vector<TrashedRun> TrashedRuns(const std::string& programDirectory, double 
   return out;
 }
 
+std::size_t RunStartedAt(const std::string& logPath, double started) {
+  try {
+    const std::vector<LoggedTrash> runs = ReadRuns(logPath);
+    for (std::size_t i = runs.size(); i-- > 0;)
+      if (runs[i].started == started && !runs[i].restore) return i + 1;
+  } catch (const QuillError&) {
+  }
+  return 0;
+}
+
 }  // namespace quill

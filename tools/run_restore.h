@@ -69,4 +69,8 @@ struct TrashedRun {
 };
 std::vector<TrashedRun> TrashedRuns(const std::string& programDirectory, double dayOle);
 
+// The number, in the log at logPath, of the run whose closing record gives
+// started as its start; 0 when no run does or the log cannot be read.
+std::size_t RunStartedAt(const std::string& logPath, double started);
+
 }  // namespace quill

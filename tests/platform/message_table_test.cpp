@@ -129,6 +129,7 @@ const std::map<MessageId, std::string> kJapanese = {
     {MessageId::FoldersWithErrors, "エラーのあったフォルダ: %1 件"},
     {MessageId::ErrorCount, "エラー: %1 件"},
     {MessageId::ShowHistory, "履歴を表示"},
+    {MessageId::RestoreAction, "元に戻す"},
     {MessageId::SizeInBytes, "%1 バイト"},
     {MessageId::PickFolder, "フォルダを選択してください"},
     {MessageId::CodeListUnreadable, "Code.lst を読めませんでした。"},
