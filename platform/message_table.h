@@ -175,7 +175,7 @@
     "Of the files that run %1 moved to the trash, %2 will be put back where they were. Go ahead?")              \
   X(RestoreNothing, "元の場所に戻せるファイルはありません。", "No file can be put back where it was.")                  \
   X(RestoreResult, "%1 件を元の場所に戻しました。%2 件はごみ箱に残っています。",                                        \
-    "%1 files were put back where they were; %2 stay in the trash.")                                           \
+    "Files put back where they were: %1; still in the trash: %2.")                                           \
   /* ---- the deleter's strip: the phases stand in a fixed-pitch column, eight characters at most ---- */   \
   X(PhaseWaiting, "待機中", "Waiting")                                                                             \
   X(PhaseChecking, "検査中  -", "Check  -")                                                                        \

@@ -313,8 +313,9 @@ HistoryView::HistoryView(std::string programDirectory, QWidget* parent)
       gui::Tr("この日にファイルをごみ箱に移した実行（元に戻す前に、戻るファイルと戻らない理由を表示します）"), restorePart);
   restoreLayout->addWidget(restoreHeading_);
   restoreRuns_ = MakeTable(restorePart, {gui::Tr("実行番号"), gui::Tr("開始"), gui::Tr("ごみ箱に残るファイル"), QString()},
-                           "historyRestoreRuns", 2);
+                           "historyRestoreRuns", 1);
   restoreRuns_->setAccessibleName(gui::Tr("ごみ箱に移したファイルのある実行"));
+  restoreRuns_->setTabKeyNavigation(false);  // Tab goes on to each run's button
   restoreLayout->addWidget(restoreRuns_);
   splitter->addWidget(tables_);
   splitter->addWidget(log_);

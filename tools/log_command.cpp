@@ -142,7 +142,7 @@ std::string RestoreText(const RestoreReport& report, bool dryRun, Language langu
   const std::size_t back = report.Restored(), kept = report.items.size() - back;
   out += std::string(dryRun ? "Would restore " : "Restored ") + std::to_string(back) + " of " +
          std::to_string(report.items.size()) + " files (" + std::to_string(report.RestoredBytes()) + " bytes); " +
-         std::to_string(kept) + (dryRun ? " would stay" : " stay") + " in the trash.\n";
+         (dryRun ? "would stay" : "left") + " in the trash: " + std::to_string(kept) + ".\n";
   return out;
 }
 

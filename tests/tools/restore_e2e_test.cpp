@@ -88,7 +88,7 @@ TEST_F(RestoreFromTheCommandLine, PutsBackEveryFileByteForByteWithItsModeAndTime
   ASSERT_EQ(restored.status, 0) << restored.out << restored.err;
   EXPECT_TRUE(Has(restored.out, "restored       " + one + "/deep/b.bin\n")) << restored.out;
   EXPECT_TRUE(Has(restored.out, "restored       " + two + "/c.txt\n")) << restored.out;
-  EXPECT_TRUE(Has(restored.out, "Restored 3 of 3 files (4137 bytes); 0 stay in the trash.\n")) << restored.out;
+  EXPECT_TRUE(Has(restored.out, "Restored 3 of 3 files (4137 bytes); left in the trash: 0.\n")) << restored.out;
   for (const auto& [file, was] : kept) {
     struct stat st {};
     ASSERT_EQ(lstat(file.c_str(), &st), 0) << file;
@@ -108,7 +108,7 @@ TEST_F(RestoreFromTheCommandLine, PutsBackEveryFileByteForByteWithItsModeAndTime
   EXPECT_TRUE(Has(again.out, "kept           " + one + "/a.log  it is not in the trash (put back already, or the "
                                                             "trash was emptied)\n"))
       << again.out;
-  EXPECT_TRUE(Has(again.out, "Restored 0 of 3 files (0 bytes); 3 stay in the trash.\n")) << again.out;
+  EXPECT_TRUE(Has(again.out, "Restored 0 of 3 files (0 bytes); left in the trash: 3.\n")) << again.out;
 }
 
 TEST_F(RestoreFromTheCommandLine, AFileWhosePlaceIsTakenStaysAndTheExitSaysSo) {
@@ -117,7 +117,7 @@ TEST_F(RestoreFromTheCommandLine, AFileWhosePlaceIsTakenStaysAndTheExitSaysSo) {
   const Ran restored = Reader({"--restore", Today(), "--folder", two});
   EXPECT_EQ(restored.status, 1);
   EXPECT_EQ(restored.out, "kept           " + two + "/c.txt  another file stands in its place\n" +
-                              "Restored 0 of 1 files (0 bytes); 1 stay in the trash.\n");
+                              "Restored 0 of 1 files (0 bytes); left in the trash: 1.\n");
   EXPECT_EQ(ReadFile(two + "/c.txt"), "a new file of the name");
   EXPECT_EQ(ReadFile(temp / "data/Trash/files/c.txt"), kept[two + "/c.txt"].bytes);
 }
