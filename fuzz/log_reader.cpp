@@ -5,7 +5,7 @@
 
 #include "engine/log_reader.h"
 #include "platform/errors.h"
-#include "tools/log_view.h"
+#include "run/log_view.h"
 
 using namespace quill;
 

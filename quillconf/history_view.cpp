@@ -23,8 +23,8 @@
 #include "platform/errors.h"
 #include "platform/ole_date.h"
 #include "platform/path_rules.h"
-#include "tools/log_view.h"
-#include "tools/run_restore.h"
+#include "run/log_view.h"
+#include "run/run_restore.h"
 
 namespace quill {
 

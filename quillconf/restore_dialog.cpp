@@ -11,7 +11,7 @@
 #include "platform/errors.h"
 #include "platform/shown_text.h"
 #include "platform/trash.h"
-#include "tools/run_restore.h"
+#include "run/run_restore.h"
 
 namespace quill {
 

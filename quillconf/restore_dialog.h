@@ -2,7 +2,7 @@
 // "元に戻す" of the history view: the files a run moved to the trash, each
 // with what a restore would do to it (put back, or why it stays), one
 // question, then the restore and what came of it. The rules are the core's
-// (tools/run_restore.h); this window only shows them.
+// (run/run_restore.h); this window only shows them.
 #include <QDialog>
 #include <cstddef>
 #include <string>

@@ -6,16 +6,9 @@
 #include <vector>
 
 #include "platform/command_options.h"
+#include "run/exit_status.h"
 
 namespace quill {
-
-// What the program's exit status says.
-enum class ExitStatus : int {
-  Done = 0,         // the run ended with status 1 (or --help, --version, a cancel)
-  Failed = 1,       // a folder or the run ended with status 128, the log could not be written,
-                    // the start ended the program, or there is no display for the window
-  BadUsage = 2,     // the command line is none of the forms of --help
-};
 
 enum class RunMode { Run, DryRun, Help, Version, BadUsage };
 

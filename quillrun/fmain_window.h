@@ -16,7 +16,7 @@
 #include <functional>
 #include <mutex>
 
-#include "quillrun/run_display.h"
+#include "run/run_display.h"
 
 class QEventLoop;
 class QLabel;

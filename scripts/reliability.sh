@@ -37,9 +37,9 @@ declare -A filters=(
 
 # The editor's case goes through its window, so it is a program of its own.
 run_editor() {
-  cmake --build "$build" -j"$(nproc)" --target test_reliability_editor >"$build/reliability-build.log" 2>&1 ||
+  cmake --build "$build" -j"$(nproc)" --target test_reliability_editor_write_faults >"$build/reliability-build.log" 2>&1 ||
     { tail -40 "$build/reliability-build.log"; return 1; }
-  QT_QPA_PLATFORM=offscreen "$build/bin/test_reliability_editor" 2>&1 | grep -E '^(FIGURE|FAIL|Totals)'
+  QT_QPA_PLATFORM=offscreen "$build/bin/test_reliability_editor_write_faults" 2>&1 | grep -E '^(FIGURE|FAIL|Totals)'
   return "${PIPESTATUS[0]}"
 }
 

@@ -15,9 +15,9 @@
 #include "platform/path_rules.h"
 #include "settings/stored_version.h"
 #include "platform/trash.h"
-#include "tools/log_view.h"
-#include "tools/run_restore.h"
-#include "tools/summary_view.h"
+#include "run/log_view.h"
+#include "run/run_restore.h"
+#include "run/summary_view.h"
 
 namespace quill::logview {
 

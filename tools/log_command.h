@@ -7,7 +7,7 @@
 
 #include "platform/command_options.h"
 #include "platform/language.h"
-#include "tools/log_view.h"
+#include "run/log_view.h"
 
 namespace quill::logview {
 

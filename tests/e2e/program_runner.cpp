@@ -1,5 +1,7 @@
 #include "program_runner.h"
 
+#include "support/program_run.h"
+
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -17,15 +19,8 @@ extern char** environ;
 namespace quill::testing {
 
 InstalledProgram::InstalledProgram(const std::string& name) {
-  const char* bin = std::getenv("QUILL_BIN_DIR");
-  if (!bin || !*bin) throw std::runtime_error("QUILL_BIN_DIR is not set");
   executable_ = programDir_ / name;
-  std::filesystem::copy_file(std::string(bin) + "/" + name, executable_);
-  std::filesystem::permissions(executable_, std::filesystem::perms::owner_all);
-  // Quillrun loads its window from beside itself.
-  const std::string module = std::string(bin) + "/quillrun-window.so";
-  if (name == "Quillrun" && std::filesystem::exists(module))
-    std::filesystem::copy_file(module, programDir_ / "quillrun-window.so");
+  CopyExecutable(BinDir() + "/" + name, executable_);
 }
 
 void InstalledProgram::Seed(const std::string& application, const std::string& section,

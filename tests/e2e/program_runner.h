@@ -10,7 +10,7 @@ namespace quill::testing {
 
 class InstalledProgram {
  public:
-  // Copies $QUILL_BIN_DIR/<name> into a fresh program directory.
+  // Copies the built program (BinDir()) into a fresh program directory.
   explicit InstalledProgram(const std::string& name);
 
   const std::string& directory() const { return programDir_.path(); }

@@ -2,7 +2,7 @@
 // users read them: every code block must be valid, canonical code, every
 // instruction must be described, and the two guides must hold the same
 // sections and the same code. What the recipes and statements promise about a
-// run is checked against the folder stage (tests/quillrun/language_guide_run_test.cpp).
+// run is checked against the folder stage (tests/run/language_guide_run_test.cpp).
 #include <gtest/gtest.h>
 
 #include <sstream>

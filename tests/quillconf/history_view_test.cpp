@@ -20,8 +20,8 @@
 #include "platform/clock.h"
 #include "platform/ole_date.h"
 #include "support/temp_dir.h"
+#include "support/log_builder.h"
 #include "support/trashed_file.h"
-#include "tools/log_builder.h"
 
 using namespace quill;
 using namespace quill::testing;

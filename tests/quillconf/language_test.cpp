@@ -23,8 +23,8 @@
 #include "platform/path_rules.h"
 #include "quillconf/history_view.h"
 #include "quillconf/language_help.h"
-#include "quillrun/run_news.h"
-#include "tools/log_builder.h"
+#include "run/run_news.h"
+#include "support/log_builder.h"
 
 using namespace quill;
 using namespace quill::testing;

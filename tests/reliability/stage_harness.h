@@ -6,9 +6,9 @@
 
 #include "engine/first_seen.h"
 #include "engine/log_reader.h"
-#include "quillrun/process_folder.h"
-#include "quillrun/run_display.h"
-#include "quillrun/run_log.h"
+#include "run/process_folder.h"
+#include "run/run_display.h"
+#include "run/run_log.h"
 #include "settings/settings_store.h"
 
 namespace quill::reliability {

@@ -20,7 +20,7 @@
 #include "platform/file_listing.h"
 #include "platform/packed_record.h"
 #include "platform/text_chars.h"
-#include "quillrun/run_log.h"
+#include "run/run_log.h"
 #include "reliability_support.h"
 #include "settings/settings_store.h"
 #include "support/temp_dir.h"

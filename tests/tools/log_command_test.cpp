@@ -10,13 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "log_builder.h"
+#include "support/log_builder.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/ole_date.h"
 #include "support/named_row.h"
 #include "support/temp_dir.h"
-#include "tools/log_view.h"
+#include "run/log_view.h"
 
 namespace quill::logview {
 namespace {

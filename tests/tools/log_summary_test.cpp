@@ -2,7 +2,7 @@
 // logs counted up to their damage, files that are no log named and skipped.
 #include <gtest/gtest.h>
 
-#include "log_builder.h"
+#include "support/log_builder.h"
 #include "platform/clock.h"
 #include "platform/ole_date.h"
 #include "support/named_row.h"
