@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/errors.h"
+#include "platform/text_chars.h"
 
 namespace quill {
 
@@ -17,29 +18,6 @@ namespace {
 constexpr std::string_view kInfoSuffix = ".trashinfo";
 // A .trashinfo holds a path and a date: anything much larger is not one.
 constexpr off_t kMostInfoBytes = 64 * 1024;
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::optional<std::string> PercentDecoded(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return out;
-}
 
 std::optional<std::time_t> LocalDate(std::string_view text) {
   struct tm local {};

@@ -98,6 +98,16 @@ RunNews FreedNews() {
   return news;
 }
 
+// Today as the editor is asked for it, "2026-12-20".
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+  return today;
+}
+
 // A program directory with the built Quillrun and a folder whose *.tmp go,
 // a store with Notify on; false when Quillrun is not built.
 bool PrepareQuillrun(const std::string& programDir, const std::string& config, const std::string& work) {
@@ -265,12 +275,7 @@ TEST_F(Notification, QuillrunSendsItAfterItsRunAndOnlyWithItsWindowOffersTheActi
     }
     // The editor is started detached: give it a moment to note its arguments.
     for (int i = 0; i < 100 && !Exists(editorArgs); ++i) usleep(50000);
-    const std::time_t now = std::time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    char today[16];
-    std::strftime(today, sizeof today, "%Y-%m-%d", &local);
-    EXPECT_EQ(Exists(editorArgs) ? ReadFile(editorArgs) : "", std::string("--history ") + today + "\n");
+    EXPECT_EQ(Exists(editorArgs) ? ReadFile(editorArgs) : "", "--history " + Today() + "\n");
   }
 }
 
@@ -295,12 +300,7 @@ TEST_F(Notification, QuillrunThatTrashedAFileOffersToUndoItsRun) {
   EXPECT_EQ(ReadFile(temp / "data/Trash/files/a.tmp"), "abc");
   EXPECT_TRUE(Recorded().ends_with("|history|履歴を表示|restore|元に戻す\n")) << Recorded();
   for (int i = 0; i < 100 && !Exists(editorArgs); ++i) usleep(50000);
-  const std::time_t now = std::time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
-  char today[16];
-  std::strftime(today, sizeof today, "%Y-%m-%d", &local);
-  EXPECT_EQ(Exists(editorArgs) ? ReadFile(editorArgs) : "", std::string("--history ") + today + " --restore-run 2\n");
+  EXPECT_EQ(Exists(editorArgs) ? ReadFile(editorArgs) : "", "--history " + Today() + " --restore-run 2\n");
 }
 
 struct NoBusRow : quilltest::NamedRow {
