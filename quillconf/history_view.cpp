@@ -386,6 +386,10 @@ void HistoryView::Reload() {
   notes_->setText(notes);
   notes_->setVisible(!notes.isEmpty());
   log_->clear();
+  // No day is shown now, so no run of one is offered.
+  shownDay_ = 0;
+  restoreRuns_->setRowCount(0);
+  restoreRuns_->parentWidget()->setVisible(false);
   // Every column whole at the window's narrowest.
   for (QTableWidget* table : {days_, folders_}) {
     FitColumns(table);

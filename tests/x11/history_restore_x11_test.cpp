@@ -65,29 +65,15 @@ class RestoreOnX : public EditorOnX, public ::testing::WithParamInterface<Langua
     EXPECT_EQ(shot.status, 0) << shot.err;
   }
 
+  std::string TrashedToday();
+
   std::string data = temp / "data", work = temp / "work";
   std::optional<Child> openbox;
 };
 
 TEST_P(RestoreOnX, TheRunsButtonShowsTheFilesAndTheDialogPutsThemBack) {
-  // Today's run moved three files to the trash; one's place is taken since.
-  WriteFile(work + "/report.tmp", "report");
-  WriteFile(work + "/cache/thumb.tmp", "thumb");
-  WriteFile(work + "/notes.tmp", "notes");
-  RunRecord run = DoneRun();
-  run.startTime = NowOleDate();
-  std::this_thread::sleep_for(1s);  // the .trashinfo keeps whole seconds
-  std::string log = StartEntry();
-  for (const char* name : {"report.tmp", "cache/thumb.tmp", "notes.tmp"}) {
-    const FileRecord file = TrashForLog(data, work, name);
-    ASSERT_EQ(file.status, kStatusDone) << file.message;
-    log += Entry(file);
-  }
-  WriteFile(JoinPath(programDir, LogFileName(NowOleDate())), log + Entry(DoneFolder(work)) + Entry(run));
-  WriteFile(work + "/notes.tmp", "new notes");
-  const LocalDateTime now = LocalFromOleDate(NowOleDate());
-  char day[16];
-  std::snprintf(day, sizeof day, "%04d-%02d-%02d", now.year, now.month, now.day);
+  const std::string day = TrashedToday();
+  if (HasFatalFailure()) return;
 
   auto editor = Editor({"--history", day});
   const std::string history = WindowOf(GetParam().history);
@@ -111,6 +97,42 @@ TEST_P(RestoreOnX, TheRunsButtonShowsTheFilesAndTheDialogPutsThemBack) {
   std::this_thread::sleep_for(300ms);
   Shot(dialog, std::string(GetParam().shot) + "-done.png");
   editor->Kill();
+}
+
+// As the notification's 元に戻す starts the editor: the run's dialog opens by itself, and Escape leaves all in the trash.
+TEST_P(RestoreOnX, TheNotificationsStartOpensTheRunsDialog) {
+  const std::string day = TrashedToday();
+  if (HasFatalFailure()) return;
+  auto editor = Editor({"--history", day, "--restore-run", "1"});
+  const std::string dialog = WindowOf(GetParam().dialog);
+  ASSERT_FALSE(dialog.empty()) << "the restore dialog did not appear";
+  Keys(dialog, {"Escape"});
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(Exists(work + "/report.tmp"));
+  EXPECT_EQ(ReadFile(data + "/Trash/files/report.tmp"), "report");
+  editor->Kill();
+}
+
+// Today's run moved three files to the trash; one's place is taken since. The day, written YYYY-MM-DD.
+std::string RestoreOnX::TrashedToday() {
+  WriteFile(work + "/report.tmp", "report");
+  WriteFile(work + "/cache/thumb.tmp", "thumb");
+  WriteFile(work + "/notes.tmp", "notes");
+  RunRecord run = DoneRun();
+  run.startTime = NowOleDate();
+  std::this_thread::sleep_for(1s);  // the .trashinfo keeps whole seconds
+  std::string log = StartEntry();
+  for (const char* name : {"report.tmp", "cache/thumb.tmp", "notes.tmp"}) {
+    const FileRecord file = TrashForLog(data, work, name);
+    EXPECT_EQ(file.status, kStatusDone) << file.message;
+    log += Entry(file);
+  }
+  WriteFile(JoinPath(programDir, LogFileName(NowOleDate())), log + Entry(DoneFolder(work)) + Entry(run));
+  WriteFile(work + "/notes.tmp", "new notes");
+  const LocalDateTime now = LocalFromOleDate(NowOleDate());
+  char day[16];
+  std::snprintf(day, sizeof day, "%04d-%02d-%02d", now.year, now.month, now.day);
+  return day;
 }
 
 INSTANTIATE_TEST_SUITE_P(
