@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "engine/log_reader.h"
@@ -151,6 +152,21 @@ TEST_F(RunRestore, ADryRunTellsWhatWouldComeBackAndTouchesNothing) {
   const RestoreReport done = Restore();
   EXPECT_TRUE(done.items[0].restored);
   EXPECT_EQ(done.items[1].reason.id(), MessageId::RestorePlaceTaken);
+}
+
+// A restore only looks for the trash: one that is gone is not made again, not even empty.
+TEST_F(RunRestore, AMissingTrashIsNeverMade) {
+  WriteFile(one + "/a.tmp", "a");
+  TrashRun(one, {"a.tmp"});
+  std::filesystem::remove_all(trash);
+  for (const bool dry : {true, false}) {
+    RestoreChoice choice;
+    choice.dryRun = dry;
+    const RestoreReport report = Restore(choice);
+    ASSERT_EQ(report.items.size(), 1u);
+    EXPECT_EQ(report.items[0].reason.id(), MessageId::RestoreTrashRefused);
+    EXPECT_FALSE(Exists(trash));
+  }
 }
 
 TEST_F(RunRestore, EachRunGetsBackItsOwnFileOfAName) {
