@@ -134,6 +134,22 @@ bool WentToTrash(const FileRecord& record) {
   return record.status == kStatusDone && StoredMessageId(record.message) == MessageId::FileTrashed;
 }
 
+bool CameBack(const FileRecord& record) {
+  return record.status == kStatusDone && StoredMessageId(record.message) == MessageId::FileRestored;
+}
+
+bool LeftInTrash(const FileRecord& record) {
+  // The text around its reason: "ごみ箱に残しました（" ... "）".
+  const std::string_view text = StoredText(MessageId::RestoreKept);
+  const std::size_t at = text.find("%1");
+  const std::string_view head = text.substr(0, at), tail = text.substr(at + 2);
+  return record.status == kStatusNotDone && record.message.size() >= head.size() + tail.size() &&
+         record.message.starts_with(head) && record.message.ends_with(tail);
+}
+
+bool IsRestore(const FolderRecord& record) { return StoredMessageId(record.message) == MessageId::RestoreFolderDone; }
+bool IsRestore(const RunRecord& record) { return StoredMessageId(record.message) == MessageId::RestoreRunDone; }
+
 std::string LogFileName(double oleDate) {
   LocalDateTime l = LocalFromOleDate(oleDate);
   char buffer[64];

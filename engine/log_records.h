@@ -78,6 +78,15 @@ void FitForLog(SubfolderRecord& r);
 // the message FileTrashed.
 bool WentToTrash(const FileRecord& record);
 
+// A restore's records, appended to the log of the run it undoes as a run of
+// their own: a file put back is logged as done with FileRestored, one left
+// in the trash as not done with RestoreKept and why; its folder and run
+// records carry RestoreFolderDone and RestoreRunDone.
+bool CameBack(const FileRecord& record);
+bool LeftInTrash(const FileRecord& record);
+bool IsRestore(const FolderRecord& record);
+bool IsRestore(const RunRecord& record);
+
 // "2026／12／20.QS" for the local date of the OLE date.
 std::string LogFileName(double oleDate);
 

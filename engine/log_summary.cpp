@@ -46,6 +46,8 @@ void LogTally::Add(const LogTally& o) {
   filesTrashed += o.filesTrashed;
   bytesFreed += o.bytesFreed;
   bytesTrashed += o.bytesTrashed;
+  filesRestored += o.filesRestored;
+  bytesRestored += o.bytesRestored;
   filesProtected += o.filesProtected;
   errors += o.errors;
   foldersWithErrors += o.foldersWithErrors;
@@ -86,6 +88,16 @@ void LogTallier::Name(const std::string& folder) {
 
 void LogTallier::File(const FileRecord& file, std::size_t) {
   Name(file.folder);
+  // A restore examines nothing: what it put back is no longer in the trash,
+  // what it left there still is.
+  if (CameBack(file)) {
+    --folder_.filesTrashed;
+    folder_.bytesTrashed -= file.size;
+    ++folder_.filesRestored;
+    folder_.bytesRestored += file.size;
+    return;
+  }
+  if (LeftInTrash(file)) return;
   ++folder_.filesExamined;
   if (file.status == kStatusDone && WentToTrash(file)) {
     ++folder_.filesTrashed;
@@ -112,6 +124,7 @@ void LogTallier::Subfolder(const SubfolderRecord& sub, std::size_t) {
 void LogTallier::FolderEnds(const FolderRecord* record, std::size_t) {
   if (record) {
     folderName_ = record->folder;
+    if (IsRestore(*record)) folder_.runs = 0;  // a restore is no run of the folder
     if (record->status == kStatusError) {
       ++folder_.errors;
       folderFailed_ = true;
@@ -124,6 +137,7 @@ void LogTallier::FolderEnds(const FolderRecord* record, std::size_t) {
 }
 
 void LogTallier::RunEnds(const RunRecord* record, std::size_t) {
+  if (record && IsRestore(*record)) run_.runs = 0;
   if (record && record->status == kStatusError) ++run_.errors;
   total_.Add(run_);
 }

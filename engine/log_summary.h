@@ -24,6 +24,9 @@ struct LogTally {
   std::int64_t filesTrashed = 0;   // moved to the trash: recoverable
   std::int64_t bytesFreed = 0;     // sizes of the files deleted
   std::int64_t bytesTrashed = 0;   // sizes of the files moved to the trash
+  // Put back from the trash by a restore: taken off the trashed ones above.
+  std::int64_t filesRestored = 0;
+  std::int64_t bytesRestored = 0;
   std::int64_t filesProtected = 0;
   // Files not deleted, subfolders that could not be removed, folders and runs
   // broken off by an error.

@@ -18,10 +18,17 @@ int TwipsToPixelsAt(int twips, double logicalDpi);
 // other name: IPAGothic, then Noto Sans CJK JP, then the default monospace
 // (fixed-pitch names) or sans. The point size is kept.
 QFont JapaneseFont(const QString& name, int pointSize);
-// The same font with only the first of its families that is installed, found
-// once per list for the whole program (the list as it is when none is): a
-// font of one family is matched once, while Qt looks up the fallbacks of
-// every further family for each font and script.
+// The same font with the one family that fontconfig matches for its list
+// (and Japanese text), matched once per list for the whole program: a font
+// of one family is found at once, while Qt looks up the fallbacks of every
+// further family for each font and script. Glyphs the face lacks still fall
+// back. Waits for BeginFaceLookUp's thread.
 QFont InstalledJapaneseFont(const QString& name, int pointSize);
+
+// Starts fontconfig and matches both faces' lists on a thread of its own, so
+// that fontconfig reads its configuration while the program starts Qt. A
+// program calls it once, before the application exists; without the call
+// the first font does it all.
+void BeginFaceLookUp();
 
 }  // namespace quill::gui

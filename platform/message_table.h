@@ -153,6 +153,29 @@
   X(TrashNotWritable, "%1 に書き込めません: %2", "%1 cannot be written: %2")                                          \
   X(TrashHoldsFile, "ファイルはごみ箱の中にあります", "The file is inside the trash")                                   \
   X(TrashNoFreeName, "ごみ箱に空いている名前がありません", "The trash has no free name")                                \
+  /* ---- a restore from the trash: its records in the log and why a file stays there ---- */                    \
+  X(FileRestored, "ごみ箱から元に戻しました", "Put back from the trash")                                            \
+  X(RestoreKept, "ごみ箱に残しました（%1）", "Left in the trash (%1)")                                              \
+  X(RestoreFolderDone, "フォルダの復元は終了しました", "The folder's restore ended")                                 \
+  X(RestoreRunDone, "ごみ箱からの復元は終了しました", "The restore from the trash ended")                             \
+  X(RestorePlaceTaken, "元の場所に別のファイルがあります", "another file stands in its place")                        \
+  X(RestoreParentMissing, "元のフォルダ「%1」がありません", "its folder \"%1\" is gone")                               \
+  X(RestoreParentLink, "元のフォルダ「%1」までの途中にリンクがあります", "the way to its folder \"%1\" passes a link")   \
+  X(RestoreParentMount, "元のフォルダ「%1」は別のマウントにあります", "its folder \"%1\" is on another mount now")        \
+  X(RestoreNotInTrash, "ごみ箱にありません（元に戻したか、ごみ箱を空にしました）",                                     \
+    "it is not in the trash (put back already, or the trash was emptied)")                                     \
+  X(RestoreEntryChanged, "ごみ箱の同じ名前の項目は、この実行が移したファイルではありません",                             \
+    "its entry in the trash is no longer the file that this run moved there")                                  \
+  X(RestoreTrashedTwice, "この実行中に同じ名前のファイルが何度もごみ箱に移されたため、どれか決められません",               \
+    "a file of this name went to the trash more than once during the run: which one is meant cannot be told")  \
+  X(RestoreTrashRefused, "ごみ箱を使えません: %1", "the trash cannot be used: %1")                                  \
+  X(RestoreWouldPutBack, "元に戻します", "Will be put back")                                                      \
+  X(RestoreWouldKeep, "ごみ箱に残ります（%1）", "Stays in the trash (%1)")                                           \
+  X(RestoreAsk, "実行 %1 でごみ箱に移したファイルのうち %2 件を元の場所に戻します。よろしいですか？",                       \
+    "Of the files that run %1 moved to the trash, %2 will be put back where they were. Go ahead?")              \
+  X(RestoreNothing, "元の場所に戻せるファイルはありません。", "No file can be put back where it was.")                  \
+  X(RestoreResult, "%1 件を元の場所に戻しました。%2 件はごみ箱に残っています。",                                        \
+    "Files put back where they were: %1; still in the trash: %2.")                                           \
   /* ---- the deleter's strip: the phases stand in a fixed-pitch column, eight characters at most ---- */   \
   X(PhaseWaiting, "待機中", "Waiting")                                                                             \
   X(PhaseChecking, "検査中  -", "Check  -")                                                                        \
@@ -173,6 +196,7 @@
   X(FoldersWithErrors, "エラーのあったフォルダ: %1 件", "Folders with errors: %1")                                     \
   X(ErrorCount, "エラー: %1 件", "Errors: %1")                                                                      \
   X(ShowHistory, "履歴を表示", "Show history")                                                                      \
+  X(RestoreAction, "元に戻す", "Restore")                                                                           \
   X(SizeInBytes, "%1 バイト", "%1 bytes")                                                                          \
   /* ---- the editor's boxes ---- */                                                                            \
   X(PickFolder, "フォルダを選択してください", "Choose a folder")                                                      \

@@ -15,6 +15,7 @@
 #include "platform/owner_trust.h"
 #include "platform/path_rules.h"
 #include "platform/socket_io.h"
+#include "platform/text_chars.h"
 
 namespace quill {
 
@@ -22,29 +23,6 @@ namespace {
 
 constexpr std::size_t kLongestAuthLine = 512;
 constexpr int kConnectRetryMs = 10;  // while a listener's queue is full
-
-// "%2f" and the like in an address value.
-std::optional<std::string> Unescaped(std::string_view value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '%') {
-      out += value[i];
-      continue;
-    }
-    if (i + 2 >= value.size()) return std::nullopt;
-    auto hex = [](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    const int high = hex(value[i + 1]), low = hex(value[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return out;
-}
 
 SessionBus::Opened Failure(BusFailure failure, std::string why) {
   SessionBus::Opened opened;
@@ -103,7 +81,7 @@ std::vector<BusAddress> ParseBusAddresses(std::string_view text) {
       const std::size_t equals = pair.find('=');
       if (equals == std::string_view::npos) continue;
       const std::string_view key = pair.substr(0, equals);
-      const std::optional<std::string> value = Unescaped(pair.substr(equals + 1));
+      const std::optional<std::string> value = PercentDecoded(pair.substr(equals + 1));
       if (!value) usable = false;
       if (key == "path" || key == "abstract") {
         if (address) usable = false;  // one socket per address

@@ -6,6 +6,7 @@
 // so a name is cut into the same characters wherever it is read.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,5 +81,10 @@ enum BlankKinds : unsigned {
 std::size_t BlankLengthAt(std::string_view text, std::size_t pos, unsigned kinds);
 // text without the blanks at either end.
 std::string_view TrimBlanks(std::string_view text, unsigned kinds);
+
+// Text with "%XX" escapes (two hex digits, either case) turned back into its
+// bytes, as a .trashinfo path and a bus address write them; nullopt for a
+// "%" without two hex digits after it.
+std::optional<std::string> PercentDecoded(std::string_view text);
 
 }  // namespace quill

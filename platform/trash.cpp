@@ -71,8 +71,8 @@ std::string OpenProblem(int dirfd, const char* name, const std::string& path, in
 // never through a link, and only a folder of uid's that nobody else may
 // write to. Sets problem and returns an invalid Fd on failure.
 Fd OpenOrCreateFolder(int dirfd, const std::string& name, const std::string& shownPath, uid_t uid,
-                      std::string& problem) {
-  if (fs().MkdirAt(dirfd, name.c_str(), 0700) != 0 && errno != EEXIST) {
+                      std::string& problem, bool create = true) {
+  if (create && fs().MkdirAt(dirfd, name.c_str(), 0700) != 0 && errno != EEXIST) {
     const int err = errno;
     // A link or a file under the name answers EEXIST above; anything else is the mount's own refusal.
     problem = NotWritable(shownPath, ErrorText(err));
@@ -80,7 +80,9 @@ Fd OpenOrCreateFolder(int dirfd, const std::string& name, const std::string& sho
   }
   const int fd = fs().OpenAt(dirfd, name.c_str(), kDirFlags);
   if (fd < 0) {
-    problem = OpenProblem(dirfd, name.c_str(), shownPath, errno);
+    // A trash that is only looked at and is not there holds nothing.
+    problem = !create && errno == ENOENT ? std::string(StoredText(MessageId::TrashMissing))
+                                         : OpenProblem(dirfd, name.c_str(), shownPath, errno);
     return Fd();
   }
   Fd folder(fd);
@@ -168,12 +170,15 @@ Trash Trash::ForCurrentUser() {
   return Trash(DataHome(), fs().GetUid());
 }
 
+Fd Trash::OpenFolder(int dirfd, const std::string& name, const std::string& shownPath, std::string& problem) const {
+  return OpenOrCreateFolder(dirfd, name, shownPath, uid_, problem, create_);
+}
+
 void Trash::OpenFiles(Place& place, int parentFd, const std::string& name) const {
-  Fd trash = OpenOrCreateFolder(parentFd, name, place.folder, uid_, place.problem);
+  Fd trash = OpenFolder(parentFd, name, place.folder, place.problem);
   if (!trash.valid()) return;
-  place.files = OpenOrCreateFolder(trash.get(), "files", JoinPath(place.folder, "files"), uid_, place.problem);
-  if (place.files.valid())
-    place.info = OpenOrCreateFolder(trash.get(), "info", JoinPath(place.folder, "info"), uid_, place.problem);
+  place.files = OpenFolder(trash.get(), "files", JoinPath(place.folder, "files"), place.problem);
+  if (place.files.valid()) place.info = OpenFolder(trash.get(), "info", JoinPath(place.folder, "info"), place.problem);
 }
 
 Trash::Place Trash::OpenHomeTrash() {
@@ -184,7 +189,7 @@ Trash::Place Trash::OpenHomeTrash() {
   for (std::size_t at = 1; at <= dataHome_.size(); ++at) {
     if (at != dataHome_.size() && dataHome_[at] != '/') continue;
     const std::string part = dataHome_.substr(0, at);
-    if (fs().Mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (create_ && fs().Mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
       place.problem = NotWritable(part, ErrorText(errno));
       return place;
     }

@@ -45,6 +45,12 @@ class Trash {
   Trash(std::string dataHome, uid_t uid);
   // From the environment: XDG_DATA_HOME when absolute, else $HOME/.local/share.
   static Trash ForCurrentUser();
+  // A trash that only looks: no folder of it is made (a restore, or a look
+  // before one, finds a missing trash empty instead of creating it).
+  Trash& LookOnly() {
+    create_ = false;
+    return *this;
+  }
 
   // Moves the entry name of the directory open as parentFd (whose path, as the
   // caller reached it, is parentPath) into the trash of its mount. Never
@@ -70,9 +76,11 @@ class Trash {
   Place OpenTopdirTrash(int parentFd, const std::string& parentPath, std::uint64_t mountId);
   // The trash folder name below parentFd with its files/ and info/, into place.
   void OpenFiles(Place& place, int parentFd, const std::string& name) const;
+  Fd OpenFolder(int dirfd, const std::string& name, const std::string& shownPath, std::string& problem) const;
 
   std::string dataHome_;
   uid_t uid_;
+  bool create_ = true;
   std::optional<std::uint64_t> homeMount_;
   std::map<std::uint64_t, Place> places_;  // by mount id, opened once
 };

@@ -10,6 +10,12 @@ constexpr OptionRow kOptions[] = {
      .value = "DAY",
      .needsValue = "--history needs a day, written YYYY-MM-DD",
      .help = "also open the history view at DAY, written YYYY-MM-DD"},
+    {.key = kRestoreRunOption,
+     .name = "restore-run",
+     .value = "N",
+     .needsValue = "--restore-run needs the number of a run",
+     .help = "with --history: offer to put back what run N of DAY moved to\n"
+             "the trash (its files shown first, then one question)"},
     {.key = kHelpOption, .name = "help", .letter = 'h', .help = "this text"},
     {.key = kVersionOption, .name = "version", .letter = 'V', .help = "the version"},
 };
@@ -21,7 +27,7 @@ constexpr OperandHelp kOperands[] = {{"(nothing)", "the editor's window"}};
 std::span<const OptionRow> QuillconfOptions() { return kOptions; }
 
 std::string QuillconfUsage() {
-  return "Usage: Quillconf [--history DAY]\n"
+  return "Usage: Quillconf [--history DAY [--restore-run N]]\n"
          "       Quillconf -h | --help | -V | --version\n"
          "The settings editor of Quillsweep: the folders that Quillrun cleans, their\n"
          "options and programs, and the deleter's behaviour and protected names.\n"

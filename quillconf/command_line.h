@@ -8,7 +8,7 @@
 
 namespace quill {
 
-enum QuillconfOption { kHistoryOption, kHelpOption, kVersionOption };
+enum QuillconfOption { kHistoryOption, kRestoreRunOption, kHelpOption, kVersionOption };
 
 std::span<const OptionRow> QuillconfOptions();
 std::string QuillconfUsage();

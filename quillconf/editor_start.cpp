@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/display_start.h"
+#include "gui/metrics.h"
 #include "gui/program_entry.h"
 #include "gui/qt_interaction.h"
 #include "gui/translation.h"
@@ -121,9 +122,22 @@ int quill::StartQuillconf(int argc, char** argv, const WindowShown& shown) {
   quill::gui::DisplayStart display("Quillconf", "it needs a desktop session");
   if (!display.ok()) return 1;
   // Before the toolkit starts: a later start ends at once, without a window.
-  const quill::InstanceRequest request = quill::RequestOfThisStart(parsed.Value(quill::kHistoryOption));
+  if (const std::string* run = parsed.Value(quill::kRestoreRunOption)) {
+    std::string problem;
+    if (!parsed.Has(quill::kHistoryOption)) problem = "--restore-run goes with --history DAY";
+    else if (run->empty() || run->size() > 6 || run->find_first_not_of("0123456789") != std::string::npos || *run == "0")
+      problem = "--restore-run needs the number of a run (1 for the first), not " + *run;
+    if (!problem.empty()) {
+      Print(stderr, quill::BadUsageText("Quillconf", problem));
+      return quill::kBadUsageStatus;
+    }
+  }
+  const quill::InstanceRequest request =
+      quill::RequestOfThisStart(parsed.Value(quill::kHistoryOption), parsed.Value(quill::kRestoreRunOption));
   quill::SingleInstance instance = quill::SingleInstance::Claim({}, "");
   if (const std::optional<int> status = HandToTheRunningEditor(instance, request)) return *status;
+  // Fontconfig reads its configuration while Qt starts and the store opens.
+  quill::gui::BeginFaceLookUp();
   auto app = std::make_unique<QApplication>(argc, argv);
   display.Opened();
   quill::gui::NameForDesktop("Quillconf", "quillsweep-quillconf");

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include "platform/ole_date.h"
 #include "platform/path_rules.h"
 #include "run/log_view.h"
+#include "run/run_restore.h"
 
 namespace quill {
 
@@ -68,8 +70,9 @@ void FillTally(QTableWidget* table, int row, int first, const LogTally& t) {
   table->setItem(row, first + 3, Number(t.filesTrashed));
   table->setItem(row, first + 4, Bytes(t.bytesFreed));
   table->setItem(row, first + 5, Bytes(t.bytesTrashed));
-  table->setItem(row, first + 6, Number(t.filesProtected));
-  table->setItem(row, first + 7, Number(t.errors));
+  table->setItem(row, first + 6, Number(t.filesRestored));
+  table->setItem(row, first + 7, Number(t.filesProtected));
+  table->setItem(row, first + 8, Number(t.errors));
 }
 
 // Every column as wide as its heading and its widest figure, in either
@@ -128,9 +131,9 @@ int WholeWidth(const QTableWidget* table) {
 // the trash and theirs: those are recoverable and free nothing yet.
 QStringList TallyHeaders() {
   return {gui::Tr("実行"), gui::Tr("検査"), gui::Tr("削除数"), gui::Tr("ごみ箱"),
-          gui::Tr("解放"), gui::Tr("元に戻せる"), gui::Tr("保護"), gui::Tr("エラー")};
+          gui::Tr("解放"), gui::Tr("元に戻せる"), gui::Tr("元に戻した"), gui::Tr("保護"), gui::Tr("エラー")};
 }
-constexpr int kTallyColumns = 8;
+constexpr int kTallyColumns = 9;
 
 // A square of a chart's colour before its caption in the legend.
 QLabel* Swatch(QWidget* parent, QRgb colour) {
@@ -302,8 +305,22 @@ HistoryView::HistoryView(std::string programDirectory, QWidget* parent)
   log_->setAccessibleName(gui::Tr("その日の記録"));
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   log_->setFont(mono);
+  // Below the day's log: its runs that moved files to the trash, each with "元に戻す".
+  auto* restorePart = new QWidget(splitter);
+  auto* restoreLayout = new QVBoxLayout(restorePart);
+  restoreLayout->setContentsMargins(0, 0, 0, 0);
+  restoreHeading_ = new QLabel(
+      gui::Tr("この日にファイルをごみ箱に移した実行（元に戻す前に、戻るファイルと戻らない理由を表示します）"), restorePart);
+  restoreLayout->addWidget(restoreHeading_);
+  restoreRuns_ = MakeTable(restorePart, {gui::Tr("実行番号"), gui::Tr("開始"), gui::Tr("ごみ箱に残るファイル"), QString()},
+                           "historyRestoreRuns", 1);
+  restoreRuns_->setAccessibleName(gui::Tr("ごみ箱に移したファイルのある実行"));
+  restoreRuns_->setTabKeyNavigation(false);  // Tab goes on to each run's button
+  restoreLayout->addWidget(restoreRuns_);
   splitter->addWidget(tables_);
   splitter->addWidget(log_);
+  splitter->addWidget(restorePart);
+  restorePart->setVisible(false);
   layout->addWidget(splitter, 3);
   notes_ = new QLabel(this);
   notes_->setObjectName(QStringLiteral("historyNotes"));
@@ -369,6 +386,10 @@ void HistoryView::Reload() {
   notes_->setText(notes);
   notes_->setVisible(!notes.isEmpty());
   log_->clear();
+  // No day is shown now, so no run of one is offered.
+  shownDay_ = 0;
+  restoreRuns_->setRowCount(0);
+  restoreRuns_->parentWidget()->setVisible(false);
   // Every column whole at the window's narrowest.
   for (QTableWidget* table : {days_, folders_}) {
     FitColumns(table);
@@ -395,6 +416,8 @@ bool HistoryView::ShowDay(const QString& day) {
   for (int row = 0; row < days_->rowCount(); ++row)
     if (days_->item(row, 0)->text() == day) days_->selectRow(row);
 
+  shownDay_ = OleDateFromLocal(local);
+  ShowRestoreRuns(shownDay_);
   const std::string path = JoinPath(programDirectory_, LogFileName(OleDateFromLocal(local)));
   try {
     // Read as it is shown, and shown up to a few megabytes: the window stays quick on a day of huge runs.
@@ -409,6 +432,52 @@ bool HistoryView::ShowDay(const QString& day) {
                                             : gui::Tr(e.message()));
     return index >= 0;
   }
+}
+
+void HistoryView::ShowRestoreRuns(double dayOle) {
+  std::vector<TrashedRun> runs;
+  try {
+    runs = TrashedRuns(programDirectory_, dayOle);
+  } catch (const QuillError&) {
+    // A day without a readable log has nothing to restore; its log pane says why.
+  }
+  restoreRuns_->setRowCount(0);
+  for (const TrashedRun& run : runs) {
+    if (run.files == 0) continue;
+    const int row = restoreRuns_->rowCount();
+    restoreRuns_->insertRow(row);
+    restoreRuns_->setItem(row, 0, Number(static_cast<std::int64_t>(run.run)));
+    restoreRuns_->setItem(row, 1, new QTableWidgetItem(run.started != 0 ? QString::fromStdString(logview::FormatDate(run.started))
+                                                                        : QString()));
+    restoreRuns_->setItem(row, 2, Number(run.files));
+    auto* button = new QPushButton(gui::Tr("元に戻す"), restoreRuns_);
+    button->setObjectName(QStringLiteral("restoreRun%1").arg(run.run));
+    const std::size_t number = run.run;
+    connect(button, &QPushButton::clicked, this, [this, number] { AskRestore(number); });
+    restoreRuns_->setCellWidget(row, 3, button);
+  }
+  FitColumns(restoreRuns_);
+  if (restoreRuns_->rowCount() > 0)
+    restoreRuns_->horizontalHeader()->resizeSection(
+        3, std::max(restoreRuns_->horizontalHeader()->sectionSize(3),
+                    restoreRuns_->cellWidget(0, 3)->sizeHint().width() + kColumnAir));
+  restoreRuns_->parentWidget()->setVisible(restoreRuns_->rowCount() > 0);
+}
+
+RestoreDialog* HistoryView::AskRestore(std::size_t run) {
+  if (shownDay_ == 0) return nullptr;
+  delete restoreDialog_.data();
+  restoreDialog_ = new RestoreDialog(programDirectory_, shownDay_, run, this);
+  restoreDialog_->setAttribute(Qt::WA_DeleteOnClose);
+  const double day = shownDay_;
+  connect(restoreDialog_, &RestoreDialog::Restored, this, [this, day] {
+    // What came back leaves the day's figures and its log at once.
+    const LocalDateTime local = LocalFromOleDate(day);
+    Reload();
+    ShowDay(DayText(local.year, local.month, local.day));
+  });
+  restoreDialog_->open();
+  return restoreDialog_;
 }
 
 // ---- F2 ----

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/log_summary.h"
+#include "quillconf/restore_dialog.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -85,9 +86,16 @@ class HistoryView : public QDialog {
   QTableWidget* folderTable() const { return folders_; }
   QPlainTextEdit* dayLog() const { return log_; }
   QLabel* notes() const { return notes_; }
+  // The day's runs that moved files to the trash, each with "元に戻す".
+  QTableWidget* restoreRuns() const { return restoreRuns_; }
+
+  // "元に戻す" of run of the day shown: the files first, one question, then
+  // the restore. nullptr when no day is shown.
+  RestoreDialog* AskRestore(std::size_t run);
 
  private:
   void ShowDayAt(int index);
+  void ShowRestoreRuns(double dayOle);
 
   std::string programDirectory_;
   LogSummary summary_;
@@ -97,6 +105,10 @@ class HistoryView : public QDialog {
   QTableWidget* folders_ = nullptr;
   QPlainTextEdit* log_ = nullptr;
   QLabel* notes_ = nullptr;
+  QTableWidget* restoreRuns_ = nullptr;
+  QLabel* restoreHeading_ = nullptr;
+  double shownDay_ = 0;  // the OLE date of the day shown; 0 before one is
+  QPointer<RestoreDialog> restoreDialog_;
 };
 
 // F2 anywhere in the editor opens the history view (or raises it).

@@ -15,12 +15,14 @@ namespace {
 
 constexpr int kRequestMs = 1000;  // a later start sends its request right after connecting
 constexpr char kHistoryCommand[] = "history ";
+constexpr char kRestorePart[] = " restore ";
 
 }  // namespace
 
-InstanceRequest RequestOfThisStart(const std::string* historyDay) {
+InstanceRequest RequestOfThisStart(const std::string* historyDay, const std::string* restoreRun) {
   InstanceRequest request{"show", ""};
   if (historyDay) request.command = kHistoryCommand + *historyDay;
+  if (historyDay && restoreRun) request.command += kRestorePart + *restoreRun;
   // Wayland's token, or the X11 start-up id, lets the running editor take the focus.
   for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
     const char* value = std::getenv(name);
@@ -53,8 +55,19 @@ void LaterStarts::Apply(const InstanceRequest& request) {
   QWidget* modal = QApplication::activeModalWidget();
   if (history && !modal) {
     HistoryView* view = history_.Open();
-    view->ShowDay(QString::fromStdString(request.command.substr(sizeof kHistoryCommand - 1)));
+    std::string day = request.command.substr(sizeof kHistoryCommand - 1);
+    std::size_t run = 0;
+    if (const std::size_t at = day.find(kRestorePart); at != std::string::npos) {
+      const std::string number = day.substr(at + sizeof kRestorePart - 1);
+      day.erase(at);
+      if (!number.empty() && number.size() <= 6 && number.find_first_not_of("0123456789") == std::string::npos)
+        run = std::stoul(number);
+    }
+    view->ShowDay(QString::fromStdString(day));
     BringForward(*view, request.token);
+    // The notification's "元に戻す": the run's files first, then the one question.
+    if (run > 0)
+      if (RestoreDialog* dialog = view->AskRestore(run)) BringForward(*dialog, request.token);
     return;
   }
   // A message box or question of the editor is answered first.

@@ -18,8 +18,9 @@ namespace quill {
 class HistoryKey;
 
 // The request of this start as a later one would hand it: "show", or
-// "history DAY" for "--history DAY"; the launcher's activation token with it.
-InstanceRequest RequestOfThisStart(const std::string* historyDay);
+// "history DAY" for "--history DAY" ("history DAY restore N" with
+// "--restore-run N"); the launcher's activation token with it.
+InstanceRequest RequestOfThisStart(const std::string* historyDay, const std::string* restoreRun = nullptr);
 
 class LaterStarts : public QObject {
  public:

@@ -1,6 +1,7 @@
 #include "quillrun/fmain_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -44,13 +45,10 @@ FMainWindow::FMainWindow(WindowPlaces* places)
       places_(places) {
   using gui::TwipsToPixels;
   setWindowTitle(gui::Tr("Quillsweep   for Windows95"));
-  // The icon installed beside the desktop entries, under the same name; the
-  // program's own copy where none is installed.
-  setWindowIcon(QIcon::fromTheme(QStringLiteral("quillsweep"), QIcon(QStringLiteral(":/quillrun/quillsweep.png"))));
   setFixedSize(TwipsToPixels(6840), TwipsToPixels(855));
 
-  const QFont fixed = gui::JapaneseFont(QStringLiteral("ＭＳ ゴシック"), 12);
-  const QFont proportional = gui::JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
+  const QFont fixed = gui::InstalledJapaneseFont(QStringLiteral("ＭＳ ゴシック"), 12);
+  const QFont proportional = gui::InstalledJapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
   auto makeLabel = [&](const char* text, const QFont& font, int left, int top) {
     auto* label = new QLabel(gui::Tr(text), this);
     label->setFont(font);
@@ -163,7 +161,17 @@ void FMainWindow::PlaceAndShow(double leftPercent, double topPercent) {
     WaitUntilExposed();
     repaint();
     RecordPlace();
+    // Reading the icon theme takes longer than the rest of the start: it
+    // comes once the strip stands, while the run goes on.
+    if (!iconSet_) QTimer::singleShot(0, this, [this] { SetIcon(); });
   });
+}
+
+void FMainWindow::SetIcon() {
+  if (std::exchange(iconSet_, true)) return;
+  // The icon installed beside the desktop entries, under the same name; the
+  // program's own copy where none is installed.
+  setWindowIcon(QIcon::fromTheme(QStringLiteral("quillsweep"), QIcon(QStringLiteral(":/quillrun/quillsweep.png"))));
 }
 
 void FMainWindow::RecordPlace() {

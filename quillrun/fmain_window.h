@@ -68,6 +68,7 @@ class FMainWindow : public QWidget, public RunWindow {
   void PaintSoon();
   void PaintNow();
   void WaitUntilExposed();
+  void SetIcon();
 
   WindowPlaces* places_;
   std::array<QLabel*, kSlots> labels_{};
@@ -85,6 +86,7 @@ class FMainWindow : public QWidget, public RunWindow {
   std::optional<std::uint32_t> paintedAt_;  // clock().TickCount() of the last paint
   QTimer paintTimer_;
   QEventLoop* waiting_ = nullptr;
+  bool iconSet_ = false;
 };
 
 }  // namespace quill

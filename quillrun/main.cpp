@@ -10,8 +10,10 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/address_space.h"
 #include "platform/command_options.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
@@ -155,9 +157,42 @@ void NotifyAfterTheRun(const std::string& programDirectory, const std::optional<
   }
 }
 
+// Fontconfig's start reads some fifty files of configuration, the first
+// thing the window's toolkit does with text: begun here, beside the loading of
+// the module, it is over when the strip first needs a font. The library is
+// the one the module links; nothing of it is used here but its start.
+class FontconfigStart {
+ public:
+  FontconfigStart() {
+    // Under a tight ulimit -v its thread and heap would take the room the
+    // module's libraries need to load (some fail inside their initialisers).
+    if (!HasAddressSpaceFor(kRoom)) return;
+    void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    auto init = library ? reinterpret_cast<int (*)()>(dlsym(library, "FcInit")) : nullptr;
+    if (!init) return;
+    try {
+      thread_ = std::thread(init);
+    } catch (const std::exception&) {
+      // No room for a thread: the module starts fontconfig itself.
+    }
+  }
+  // Before the module's toolkit asks for fonts: two starts at once would each read it all.
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+  ~FontconfigStart() { Wait(); }
+
+ private:
+  // The module's libraries, the window's own room (kWindowRoom) and more.
+  static constexpr std::size_t kRoom = std::size_t{256} << 20;
+  std::thread thread_;
+};
+
 int WithWindow(const std::string& programDirectory, int argc, char** argv, bool countdown, Language language) {
   ProgramRun run(programDirectory, countdown, language);  // its reserve before the toolkit's libraries
+  FontconfigStart fonts;
   void* handle = OpenWindowModule();
+  fonts.Wait();
   auto entry = handle ? reinterpret_cast<WindowEntry>(dlsym(handle, kWindowEntryName)) : nullptr;
   if (!entry) {
     const char* why = dlerror();

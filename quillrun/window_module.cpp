@@ -10,12 +10,16 @@
 #include <thread>
 
 #include "gui/display_start.h"
+#include "gui/metrics.h"
 #include "gui/qt_interaction.h"
 #include "gui/translation.h"
 #include "gui/window_system.h"
 #include "quillrun/fmain_window.h"
+#include "run/terminal_interaction.h"
+#include "run/window_gate.h"
 #include "platform/address_space.h"
 #include "platform/interaction.h"
+#include "platform/language.h"
 #include "platform/window_places.h"
 
 namespace quill {
@@ -65,6 +69,29 @@ int WithWindow(int argc, char** argv, WindowedRun* run) {
   std::optional<gui::PlatformChoice> platform(std::in_place, gui::WindowNeeds::PlacedStrip);
   gui::DisplayStart display("Quillrun", "run it in a desktop session, or with --no-window");
   if (!display.ok()) return 1;
+  // Fontconfig reads its configuration, and the run opens its store and takes
+  // its start-up steps, while Qt starts and the strip is built.
+  gui::BeginFaceLookUp();
+  const Language language = ChooseLanguageFromEnvironment();
+  WindowGate gate;
+  int status = 1;
+  std::thread worker([&] {
+    status = run->Run(gate, gate);
+    gate.RunEnded();
+  });
+  // Whichever way the window fails, the run ends at its first word to the strip.
+  TerminalInteraction terminal(language);
+  struct EndsTheRun {
+    WindowGate& gate;
+    Interaction& terminal;
+    std::thread& worker;
+    ~EndsTheRun() {
+      if (!worker.joinable()) return;
+      gate.Fail(terminal);
+      worker.join();
+    }
+  } endsTheRun{gate, terminal, worker};
+
   // The application may outlive this call (gui::EndApplication): so does its argc.
   static int arguments;
   arguments = argc;
@@ -72,17 +99,15 @@ int WithWindow(int argc, char** argv, WindowedRun* run) {
   platform.reset();
   display.Opened();
   gui::NameForDesktop("Quillrun", "quillsweep-quillrun");
-  int status = 1;
   {
-    gui::Translations translations(ChooseLanguageFromEnvironment(), QStringLiteral("quillrun"));
+    gui::Translations translations(language, QStringLiteral("quillrun"));
     gui::QtInteraction boxes(QStringLiteral("Quillsweep"));
     // Another run's strip may be up already, counting down or waiting for this one's lock.
     WindowPlaces places = WindowPlaces::Join(FindRuntimeFolder(std::getenv("XDG_RUNTIME_DIR")), "quillrun-strip");
     FMainWindow window(&places);
     boxes.SetParent(&window);
     WindowThreadInteraction ui(window, boxes);
-    std::thread worker([&] {
-      status = run->Run(window, ui);
+    gate.Open(window, ui, [&] {
       QMetaObject::invokeMethod(app.get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     try {
@@ -105,7 +130,7 @@ extern "C" __attribute__((visibility("default"))) int QuillrunWithWindow(int arg
   try {
     return WithWindow(argc, argv, run);
   } catch (const std::bad_alloc&) {
-    // Qt, the strip or the run's thread found no memory: the run has not begun.
+    // Qt, the strip or the run's thread found no memory: the run has deleted nothing.
     return run->WindowFailed();
   } catch (const std::system_error&) {
     return run->WindowFailed();  // no thread: no room for its stack

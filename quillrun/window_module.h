@@ -10,14 +10,17 @@ class RunWindow;
 
 // What the program hands the module: the run, called on a thread of its own
 // while the window's thread keeps the strip painted and answers the buttons.
-// ui shows message boxes (on the window's thread). Returns the exit status.
+// It begins while the toolkit starts and the strip is built, and its first
+// word to window or ui waits until they exist (run/window_gate.h); ui
+// shows message boxes (on the window's thread). Returns the exit status.
 class WindowedRun {
  public:
   virtual ~WindowedRun() = default;
   virtual int Run(RunWindow& window, Interaction& ui) noexcept = 0;
-  // Called instead of Run when there is too little memory for the window or
-  // the run's thread: says so in one line on stderr, logs the run that could
-  // not start where it can, and returns the exit status. It allocates
+  // Called when there is too little memory for the window or the run's
+  // thread, after a run that had begun has ended at its first word to the
+  // strip, deleting nothing: says so in one line on stderr, logs the run that
+  // could not start where it can, and returns the exit status. It allocates
   // nothing before it has given back the memory it keeps for the purpose.
   virtual int WindowFailed() noexcept = 0;
   // Called when the window's thread runs out of memory while Run goes on: the

@@ -85,8 +85,11 @@ const char* Removed(Tense tense) { return tense == Tense::Planned ? "to remove "
 void TextFile(std::string& out, const FileRecord& r, Tense tense) {
   const bool trashed = WentToTrash(r);
   const bool plan = tense == Tense::Planned;
-  std::string status = trashed ? (plan ? "would trash" : "trashed") : EntryStatus(kLogFile, r.status, tense);
-  if (trashed) status.resize(plan ? 13 : 12, ' ');
+  std::string status = trashed        ? (plan ? "would trash" : "trashed")
+                       : CameBack(r)    ? "restored"
+                       : LeftInTrash(r) ? "kept"
+                                        : EntryStatus(kLogFile, r.status, tense);
+  status.resize(std::max<std::size_t>(status.size(), plan ? 13 : 12), ' ');
   out += "    file       " + status + ShowText(FilePath(r), false) + "  " + Num(r.size) + " bytes  " +
          FormatDate(r.modified) + (trashed && plan ? std::string() : Message(r.message)) + "\n";
 }
@@ -107,17 +110,33 @@ struct Trashed {
     bytes += r.size;
   }
 };
+// What a restore put back from the trash and what it left there.
+struct Restored {
+  Trashed back;
+  std::int64_t kept = 0;
+  void Add(const FileRecord& r) {
+    if (CameBack(r)) back.Add(r);
+    else if (LeftInTrash(r)) ++kept;
+  }
+};
 struct FolderOutline {
   std::optional<FolderRecord> record;
   std::string name;  // of its first entry, for a folder the log leaves unfinished
   Trashed trashed;
+  Restored restored;
 };
 struct RunOutline {
   bool started = false;
   std::optional<RunRecord> closing;
   std::vector<FolderOutline> folders;
   Trashed trashed;
+  Restored restored;
 };
+
+std::string RestoredText(const Restored& r) {
+  return "put back from the trash " + std::to_string(r.back.files) + " (" + std::to_string(r.back.bytes) +
+         " bytes), left there " + std::to_string(r.kept) + "\n";
+}
 
 std::string TrashedLine(const char* indent, const Trashed& t) {
   return t.files == 0 ? std::string()
@@ -135,6 +154,8 @@ class Outline : public RunGroups {
   void FolderBegins(std::size_t) override { runs.back().folders.emplace_back(); }
   void File(const FileRecord& r, std::size_t) override {
     Name(r.folder);
+    runs.back().restored.Add(r);
+    runs.back().folders.back().restored.Add(r);
     if (!WentToTrash(r)) return;
     runs.back().trashed.Add(r);
     runs.back().folders.back().trashed.Add(r);
@@ -156,7 +177,9 @@ class Outline : public RunGroups {
 };
 
 void TextFolderHead(std::string& out, const FolderOutline& folder, Tense tense) {
-  if (folder.record) {
+  if (folder.record && IsRestore(*folder.record)) {
+    out += "  Folder " + ShowText(folder.record->folder, false) + "  restore: " + RestoredText(folder.restored);
+  } else if (folder.record) {
     const FolderRecord& r = *folder.record;
     std::vector<std::string> options = SetOptions(r, false);
     out += "  Folder " + ShowText(r.folder, false) + "  [" +
@@ -173,7 +196,11 @@ void TextFolderHead(std::string& out, const FolderOutline& folder, Tense tense) 
 
 void TextRunHead(std::string& out, std::size_t number, const RunOutline& run, Tense tense) {
   out += "Run " + Num(static_cast<std::int64_t>(number));
-  if (run.closing) {
+  if (run.closing && IsRestore(*run.closing)) {
+    const RunRecord& r = *run.closing;
+    out += ", a restore at " + FormatDate(r.startTime) + "  " + StatusWord(kLogRun, r.status) + ": " +
+           ShowText(r.message, false) + "\n  " + RestoredText(run.restored);
+  } else if (run.closing) {
     const RunRecord& r = *run.closing;
     out += ", started " + FormatDate(r.startTime) + "  " + StatusWord(kLogRun, r.status) + ": " +
            ShowText(r.message, false) + "\n";

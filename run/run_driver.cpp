@@ -23,6 +23,7 @@
 #include "settings/settings_store.h"
 #include "settings/startup_guard.h"
 #include "settings/stored_version.h"
+#include "run/run_restore.h"
 
 namespace quill {
 namespace {
@@ -149,6 +150,8 @@ RunOutcome RunFolders(AppContext& ctx, RunDisplay& display) {
     outcome.startTime = run.startTime;
     outcome.news = RunNews{outcome.tally, LogDay(opened), log->path()};
     log->Close();
+    // The notification may offer to undo the run: it needs the run's number in the day's log.
+    if (outcome.tally.filesTrashed > 0) outcome.news->run = RunStartedAt(log->path(), run.startTime);
     // Logged like any error that breaks the run off, and said: the user may wait on it.
     if (!outcome.lockFailure.empty()) ctx.ui.ShowMessage(outcome.lockFailure);
   } catch (const QuillError& e) {

@@ -19,6 +19,7 @@ bool WorthNotifying(const LogTally& tally) {
 
 Message NotificationSummary() { return Message(MessageId::RunEnded); }
 Message NotificationAction() { return Message(MessageId::ShowHistory); }
+Message NotificationRestoreAction() { return Message(MessageId::RestoreAction); }
 
 Message NotificationBody(const LogTally& t) {
   // A notification breaks lines at LF.

@@ -14,6 +14,7 @@ struct RunNews {
   LogTally tally;
   std::string day;      // "2026-12-20": the day of the run's log
   std::string logPath;  // that log
+  std::size_t run = 0;  // the run's number in that log when it moved files to the trash; 0 otherwise
 };
 
 // The day of the log opened at oleDate, "2026-12-20": where the history
@@ -23,10 +24,12 @@ std::string LogDay(double oleDate);
 // Worth a word: the run deleted, trashed or failed something.
 bool WorthNotifying(const LogTally& tally);
 
-// The notification's words: its summary, its body (one line per fact) and
-// the label of its action that opens the history view.
+// The notification's words: its summary, its body (one line per fact), the
+// label of its action that opens the history view, and of the one that
+// offers to put back what the run moved to the trash.
 Message NotificationSummary();
 Message NotificationBody(const LogTally& tally);
 Message NotificationAction();
+Message NotificationRestoreAction();
 
 }  // namespace quill

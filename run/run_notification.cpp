@@ -18,6 +18,7 @@ const char kService[] = "org.freedesktop.Notifications";
 const char kPath[] = "/org/freedesktop/Notifications";
 const char kInterface[] = "org.freedesktop.Notifications";
 const char kActionHistory[] = "history";
+const char kActionRestore[] = "restore";
 
 dbus::MethodCall ToBus(const char* member, std::string signature = "", std::string body = "") {
   return {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", member, std::move(signature),
@@ -49,6 +50,11 @@ bool OffersActions(SessionBus& bus, const Deadline& deadline) {
   return !in.failed() && std::find(capabilities.begin(), capabilities.end(), "actions") != capabilities.end();
 }
 
+// Undoing the run is offered only beside the history, for a run that moved files to the trash.
+bool OffersRestore(const RunNews& news, const NotifyOptions& options, bool actions) {
+  return actions && options.restoreRun && news.run > 0 && news.tally.filesTrashed > 0;
+}
+
 std::string NotifyBody(const RunNews& news, const NotifyOptions& options, bool actions) {
   auto words = [&](const Message& text) { return text.In(options.language); };
   dbus::Writer body;
@@ -60,15 +66,17 @@ std::string NotifyBody(const RunNews& news, const NotifyOptions& options, bool a
   std::vector<std::string> actionList;
   if (actions)
     actionList = {"default", words(NotificationAction()), kActionHistory, words(NotificationAction())};
+  if (OffersRestore(news, options, actions))
+    actionList.insert(actionList.end(), {kActionRestore, words(NotificationRestoreAction())});
   body.StringArray(actionList);
   body.EmptyDictionary();
   body.Int32(-1);
   return body.bytes();
 }
 
-// The user's answer to notification id: true when they chose the history.
-// Only the service's own connection speaks for it.
-bool WaitForChoice(SessionBus& bus, const std::string& owner, std::uint32_t id, int milliseconds) {
+// The user's answer to notification id: the key of the action chosen ("default"
+// for the notification itself), "" for none. Only the service's own connection speaks for it.
+std::string WaitForChoice(SessionBus& bus, const std::string& owner, std::uint32_t id, int milliseconds) {
   const Deadline deadline(milliseconds);
   while (std::optional<dbus::Message> signal = bus.NextSignal(deadline)) {
     if (signal->sender != owner || signal->path != kPath || signal->interface != kInterface) continue;
@@ -76,12 +84,12 @@ bool WaitForChoice(SessionBus& bus, const std::string& owner, std::uint32_t id, 
     if (signal->member == "ActionInvoked" && signal->signature == "us") {
       const std::uint32_t which = in.Uint32();
       const std::string key = in.String();
-      if (!in.failed() && which == id) return key == kActionHistory || key == "default";
+      if (!in.failed() && which == id) return key;
     } else if (signal->member == "NotificationClosed" && signal->signature == "uu") {
-      if (in.Uint32() == id && !in.failed()) return false;
+      if (in.Uint32() == id && !in.failed()) return "";
     }
   }
-  return false;
+  return "";
 }
 
 }  // namespace
@@ -124,7 +132,14 @@ NotifyOutcome SendRunNotification(const RunNews& news, const NotifyOptions& opti
   if (!actions) return NotifyOutcome::Shown;
   dbus::Reader in(shown->body, shown->bigEndian);
   const std::uint32_t id = in.Uint32();
-  if (in.failed() || !WaitForChoice(bus, owner, id, options.waitMilliseconds)) return NotifyOutcome::Shown;
+  if (in.failed()) return NotifyOutcome::Shown;
+  const std::string chosen = WaitForChoice(bus, owner, id, options.waitMilliseconds);
+  // Only a key that was offered counts.
+  if (chosen == kActionRestore && OffersRestore(news, options, actions)) {
+    options.restoreRun(news.day, news.run);
+    return NotifyOutcome::RestoreChosen;
+  }
+  if (chosen != kActionHistory && chosen != "default") return NotifyOutcome::Shown;
   options.openHistory(news.day);
   return NotifyOutcome::ActionChosen;
 }
@@ -149,6 +164,13 @@ NotifyOutcome NotifyAfterRun(AppContext& ctx, const RunNews& news, NotifyOptions
       char* argv[] = {program.data(), option.data(), shownDay.data(), nullptr};
       fs().Spawn(editor.c_str(), argv);
     };
+    if (!options.restoreRun)
+      options.restoreRun = [editor](const std::string& day, std::size_t run) {
+        std::string program = editor, option = "--history", shownDay = day, restore = "--restore-run",
+                    number = std::to_string(run);
+        char* argv[] = {program.data(), option.data(), shownDay.data(), restore.data(), number.data(), nullptr};
+        fs().Spawn(editor.c_str(), argv);
+      };
   }
   return SendRunNotification(news, options);
 }

@@ -28,6 +28,7 @@ enum class NotifyOutcome {
   Refused,      // the bus or the service refused
   Shown,        // shown; nobody chose the action, or none was offered
   ActionChosen, // shown, and the user asked for the history view
+  RestoreChosen,// shown, and the user asked to put back what the run trashed
 };
 
 struct NotifyOptions {
@@ -42,6 +43,9 @@ struct NotifyOptions {
   Language language = ChooseLanguageFromEnvironment();
   // Opens the history view at the day ("2026-12-20").
   std::function<void(const std::string& day)> openHistory;
+  // Opens it at the day with the offer to undo run (its number in the day's
+  // log); offered beside the history when the run moved files to the trash.
+  std::function<void(const std::string& day, std::size_t run)> restoreRun;
 };
 
 // Whether a notification to a bus served by busUser may carry an action that
@@ -54,8 +58,8 @@ bool MayOfferAction(uid_t runUser, uid_t busUser);
 NotifyOutcome SendRunNotification(const RunNews& news, const NotifyOptions& options);
 
 // The hook after a run: reads "Notify" of section "System" and, when the
-// run's news is worth a word, notifies. The action starts Quillconf beside
-// the running program on the history view.
+// run's news is worth a word, notifies. The actions start Quillconf beside
+// the running program on the history view, or on its offer to undo the run.
 NotifyOutcome NotifyAfterRun(AppContext& ctx, const RunNews& news, NotifyOptions options = {});
 
 }  // namespace quill

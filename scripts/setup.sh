@@ -9,12 +9,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-# systemd for the daily timer of quillsweep-setup --timer, libxcb1-dev for Quillrun's window;
+# systemd for the daily timer of quillsweep-setup --timer, libxcb1-dev for Quillrun's window,
+# libfontconfig-dev for the windows' faces;
 # for the tests, dpkg-dev, debhelper, lintian, appstream (appstreamcli) and
 # desktop-file-utils build and check the Debian package, man-db indexes the pages;
 # xclip owns and reads the X clipboard beside the editor.
 program_packages=(g++ cmake make pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-                  libsqlite3-dev libxcb1-dev fonts-ipafont-gothic desktop-file-utils systemd)
+                  libsqlite3-dev libxcb1-dev libfontconfig-dev fonts-ipafont-gothic desktop-file-utils systemd)
 test_packages=(procps libgtest-dev libgmock-dev libbenchmark-dev e2fsprogs sqlite3 dbus clang libclang-rt-14-dev
                man-db xvfb x11-utils xdotool imagemagick openbox dpkg-dev debhelper lintian appstream
                weston qt6-wayland xwayland xclip)

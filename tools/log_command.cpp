@@ -14,7 +14,9 @@
 #include "engine/log_summary.h"
 #include "platform/path_rules.h"
 #include "settings/stored_version.h"
+#include "platform/trash.h"
 #include "run/log_view.h"
+#include "run/run_restore.h"
 #include "run/summary_view.h"
 
 namespace quill::logview {
@@ -71,7 +73,7 @@ CommandResult Usage(const std::string& problem) {
   return CommandResult{kExitUsage, "", BadUsageText("quillsweep-log", problem)};
 }
 
-enum Option { kDir, kTsv, kSummary, kDays, kHelp, kVersion };
+enum Option { kDir, kTsv, kSummary, kDays, kRestore, kRun, kFolder, kDryRun, kHelp, kVersion };
 
 constexpr OptionRow kOptions[] = {
     {.key = kDir,
@@ -97,6 +99,26 @@ constexpr OptionRow kOptions[] = {
      .value = "N",
      .needsValue = "--days needs a number of days",
      .help = "with --summary: only the last N days, today included"},
+    {.key = kRestore,
+     .name = "restore",
+     .value = "DAY",
+     .needsValue = "--restore needs a day, written YYYY-MM-DD",
+     .help = "put back what the runs of DAY moved to the trash and is still\n"
+             "there: one line per file (put back, or why it stays) and a total;\n"
+             "nothing is ever overwritten; the restore is added to DAY's log"},
+    {.key = kRun,
+     .name = "run",
+     .value = "N",
+     .needsValue = "--run needs the number of a run",
+     .help = "with --restore: only run N of the day, as the log counts them"},
+    {.key = kFolder,
+     .name = "folder",
+     .value = "PATH",
+     .needsValue = "--folder needs a configured folder",
+     .help = "with --restore: only the files of this configured folder"},
+    {.key = kDryRun,
+     .name = "dry-run",
+     .help = "with --restore: tell what would come back; move and write nothing"},
     {.key = kHelp, .name = "help", .letter = 'h', .help = "this text"},
     {.key = kVersion, .name = "version", .letter = 'V', .help = "the version"},
 };
@@ -107,6 +129,57 @@ constexpr OperandHelp kOperands[] = {
     {"FILE", "a log file by its path (any argument that is not a day;\nwrite ./2026-12-20 for a file of that name)"},
 };
 
+// One line per file, then the total: what came back, and why the rest stays.
+std::string RestoreText(const RestoreReport& report, bool dryRun, Language language) {
+  std::string out;
+  for (const RestoreItem& item : report.items) {
+    std::string status = item.restored ? (dryRun ? "would restore" : "restored") : "kept";
+    status.resize(15, ' ');
+    out += status + ShowText(item.Path(), false) +
+           (item.restored ? std::string() : "  " + ShowText(item.reason.In(language), false)) + "\n";
+  }
+  if (report.items.empty()) return out + "Nothing of that went to the trash: there is nothing to restore.\n";
+  const std::size_t back = report.Restored(), kept = report.items.size() - back;
+  out += std::string(dryRun ? "Would restore " : "Restored ") + std::to_string(back) + " of " +
+         std::to_string(report.items.size()) + " files (" + std::to_string(report.RestoredBytes()) + " bytes); " +
+         (dryRun ? "would stay" : "left") + " in the trash: " + std::to_string(kept) + ".\n";
+  return out;
+}
+
+CommandResult RestoreCommand(const ParsedArguments& parsed, const std::string& dayText, const std::string& folder,
+                             Language language) {
+  const std::optional<LocalDateTime> day = ParseDay(dayText);
+  if (!day) return Usage("--restore needs a day of the calendar, written YYYY-MM-DD, not " + dayText);
+  RestoreChoice choice;
+  if (const std::string* run = parsed.Value(kRun)) {
+    if (run->empty() || run->size() > 6 || run->find_first_not_of("0123456789") != std::string::npos || std::stoi(*run) < 1)
+      return Usage("--run needs the number of a run (1 for the first), not " + *run);
+    choice.run = static_cast<std::size_t>(std::stoi(*run));
+  }
+  if (const std::string* only = parsed.Value(kFolder)) {
+    if (only->empty()) return Usage("--folder needs a configured folder");
+    choice.folder = *only;
+  }
+  choice.dryRun = parsed.Has(kDryRun);
+  Trash trash = Trash::ForCurrentUser();
+  trash.LookOnly();
+  RestoreReport report;
+  try {
+    report = RestoreFromLog(folder, OleDateFromLocal(*day), choice, trash);
+  } catch (const QuillError& e) {
+    const std::string path = JoinPath(folder, LogFileName(OleDateFromLocal(*day)));
+    return CommandResult{kExitUsage, "",
+                         "quillsweep-log: cannot restore from the log of " + dayText + " " + ShowText(path, false) +
+                             ": " + e.message().In(language) + "\n"};
+  }
+  if (report.refusal == RestoreRefusal::NoSuchRun)
+    return Usage("the log of " + dayText + " has " + std::to_string(report.runs) + " runs, not run " +
+                 *parsed.Value(kRun));
+  if (report.refusal == RestoreRefusal::RunIsRestore)
+    return Usage("run " + *parsed.Value(kRun) + " of " + dayText + " is itself a restore");
+  return CommandResult{report.AllRestored() ? kExitFine : kExitDamaged, RestoreText(report, choice.dryRun, language), ""};
+}
+
 }  // namespace
 
 std::span<const OptionRow> LogOptions() { return kOptions; }
@@ -114,6 +187,7 @@ std::span<const OptionRow> LogOptions() { return kOptions; }
 std::string LogUsage() {
   return "Usage: quillsweep-log [--dir DIR] [--tsv] [DAY | FILE]\n"
          "       quillsweep-log --summary [--days N] [--dir DIR] [--tsv]\n"
+         "       quillsweep-log --restore DAY [--run N] [--folder PATH] [--dry-run] [--dir DIR]\n"
          "       quillsweep-log -h | --help | -V | --version\n"
          "Prints a daily log of Quillrun: each run with its start time and totals, each\n"
          "folder with its options, counts and status, each file and subfolder.\n"
@@ -122,10 +196,11 @@ std::string LogUsage() {
          "An option's value follows it, or an \"=\" (--dir=DIR); \"--\" ends the options.\n"
          "\n"
          "Control characters (C0 and C1) and bidirectional controls in names are shown\n"
-         "byte by byte as \\xNN. The log is only read, never written.\n"
+         "byte by byte as \\xNN. The log is only read, never written, but by --restore.\n"
          "Exit status: 0 read completely; 1 the log is torn or damaged (everything\n"
          "before the damage is printed), or with --summary a log is damaged or is no\n"
-         "log; 2 bad arguments, or no such log.\n";
+         "log; 2 bad arguments, or no such log. With --restore: 0 every file came\n"
+         "back (or would), 1 one or more stay in the trash or there was none.\n";
 }
 
 CommandResult RunLogCommand(const std::vector<std::string>& args, const std::string& programDirectory,
@@ -147,6 +222,14 @@ CommandResult RunLogCommand(const std::vector<std::string>& args, const std::str
   if (!parsed.operands.empty()) target = parsed.operands.front();
   if (dir && dir->empty()) return Usage("--dir needs a folder");
   if (days && !summary) return Usage("--days goes with --summary");
+  if (const std::string* day = parsed.Value(kRestore)) {
+    if (summary || tsv || target) return Usage("--restore takes a day and none of --summary, --tsv, a day or a file");
+    const std::string folder = dir ? *dir : programDirectory;
+    if (folder.empty()) return Usage("cannot tell the program directory: name it with --dir");
+    return RestoreCommand(parsed, *day, folder, language);
+  }
+  for (const auto& [key, name] : {std::pair{kRun, "--run"}, {kFolder, "--folder"}, {kDryRun, "--dry-run"}})
+    if (parsed.Has(key)) return Usage(std::string(name) + " goes with --restore");
   if (summary) {
     if (target) return Usage("--summary reads every log of the folder: give no day or file");
     const std::string folder = dir ? *dir : programDirectory;

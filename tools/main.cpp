@@ -1,4 +1,4 @@
-// quillsweep-log: prints a daily log of Quillrun. Reads only; never writes.
+// quillsweep-log: prints a daily log of Quillrun; --restore puts back what a run moved to the trash.
 #include <cstdio>
 #include <string>
 #include <string_view>

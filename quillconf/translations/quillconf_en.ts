@@ -236,5 +236,49 @@
         <source>（長い記録のため、ここまでを表示しています。全体は quillsweep-log で表示できます。）</source>
         <translation>(A long log: shown up to here. quillsweep-log prints it whole.)</translation>
     </message>
+    <message>
+        <source>元に戻した</source>
+        <translation>Restored</translation>
+    </message>
+    <message>
+        <source>ごみ箱から元に戻す</source>
+        <translation>Restore from the trash</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>どうなるか</source>
+        <translation>What becomes of it</translation>
+    </message>
+    <message>
+        <source>元に戻すファイル</source>
+        <translation>Files to restore</translation>
+    </message>
+    <message>
+        <source>元に戻す</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>この日にファイルをごみ箱に移した実行（元に戻す前に、戻るファイルと戻らない理由を表示します）</source>
+        <translation>Runs of this day that moved files to the trash (before anything is put back, the files and why any would stay are shown)</translation>
+    </message>
+    <message>
+        <source>実行番号</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>開始</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>ごみ箱に残るファイル</source>
+        <translation>Files in the trash</translation>
+    </message>
+    <message>
+        <source>ごみ箱に移したファイルのある実行</source>
+        <translation>Runs that moved files to the trash</translation>
+    </message>
 </context>
 </TS>

@@ -115,9 +115,9 @@ TEST_F(QuillrunLog, SummaryAddsUpTheRunsOfTheDay) {
   const std::string& t = summary.out;
   // Run 1: a.tmp and sub2/b.tmp deleted (120 bytes), keep.exe protected; run 2:
   // keep.exe again. The missing folder is an error in each run.
-  EXPECT_TRUE(Has(t, "     2         4        2        0          120              0          2       2\nTotal ")) << t;
-  EXPECT_TRUE(Has(t, "   2         0        0        0            0              0          0       2  " + temp / "gone" + "\n")) << t;
-  EXPECT_TRUE(Has(t, "   2         4        2        0          120              0          2       0  " + work + "\n")) << t;
+  EXPECT_TRUE(Has(t, "     2         4        2        0          120              0         0          2       2\nTotal ")) << t;
+  EXPECT_TRUE(Has(t, "   2         0        0        0            0              0         0          0       2  " + temp / "gone" + "\n")) << t;
+  EXPECT_TRUE(Has(t, "   2         4        2        0          120              0         0          2       0  " + work + "\n")) << t;
 }
 
 TEST_F(QuillrunLog, WithTheTrashOnTheFilesGoThereAndTheSummaryCountsThemApart) {
@@ -135,7 +135,7 @@ TEST_F(QuillrunLog, WithTheTrashOnTheFilesGoThereAndTheSummaryCountsThemApart) {
   EXPECT_TRUE(Has(text.out, "\n      of these moved to the trash (recoverable, not freed): 2 (120 bytes)\n")) << text.out;
   Ran summary = Reader({"--summary"});
   // Trashed, not freed: the two files count apart, with their 120 bytes as recoverable.
-  EXPECT_TRUE(Has(summary.out, "     1         3        0        2            0            120          1       1\nTotal "))
+  EXPECT_TRUE(Has(summary.out, "     1         3        0        2            0            120         0          1       1\nTotal "))
       << summary.out;
 }
 

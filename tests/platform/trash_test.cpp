@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/clock.h"
+#include "platform/trash_restore.h"
 #include "support/fault_injection.h"
 #include "support/named_row.h"
 #include "support/temp_dir.h"
@@ -116,7 +117,11 @@ TEST_P(TrashedName, IsEncodedInItsInfoAndRestoresByteForByte) {
 
   const std::string path = InfoValue(ReadFile(home + "/info/" + out.trashedName + ".trashinfo"), "Path");
   EXPECT_EQ(path, work + "/" + row.encoded);
-  const std::string restored = PercentDecoded(path);
+  // As a restore reads it back: the path it came from, and when.
+  const std::optional<TrashEntry> entry = ParseTrashInfo(ReadFile(home + "/info/" + out.trashedName + ".trashinfo"));
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->deletedAt, clock_.Now());
+  const std::string restored = entry->originalPath;
   ASSERT_EQ(restored, work + "/" + row.file);
   ASSERT_EQ(rename((home + "/files/" + out.trashedName).c_str(), restored.c_str()), 0);
   EXPECT_EQ(ReadFile(restored), bytes);
@@ -131,6 +136,24 @@ INSTANTIATE_TEST_SUITE_P(
                       NameRow{{"Japanese"}, "日記.tmp", "%E6%97%A5%E8%A8%98.tmp"},
                       NameRow{{"Newline"}, "two\nlines", "two%0Alines"},
                       NameRow{{"Unreserved"}, "A-z_0.9~", "A-z_0.9~"}),
+    quilltest::RowName());
+
+struct InfoRow : quilltest::NamedRow {
+  const char* text;
+};
+class NoTrashInfo : public ::testing::TestWithParam<InfoRow> {};
+
+// A file of info/ that is no trash info names no entry, so nothing is restored from it.
+TEST_P(NoTrashInfo, NamesNoEntry) { EXPECT_FALSE(ParseTrashInfo(GetParam().text).has_value()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NoTrashInfo,
+    ::testing::Values(InfoRow{{"NoGroup"}, "Path=/a\nDeletionDate=2025-12-20T10:00:00\n"},
+                      InfoRow{{"OtherGroup"}, "[Desktop Entry]\nPath=/a\nDeletionDate=2025-12-20T10:00:00\n"},
+                      InfoRow{{"NoDate"}, "[Trash Info]\nPath=/a\n"},
+                      InfoRow{{"DateWithJunk"}, "[Trash Info]\nPath=/a\nDeletionDate=2025-12-20T10:00:00Z\n"},
+                      InfoRow{{"CutPercent"}, "[Trash Info]\nPath=/a%2\nDeletionDate=2025-12-20T10:00:00\n"},
+                      InfoRow{{"EmptyPath"}, "[Trash Info]\nPath=\nDeletionDate=2025-12-20T10:00:00\n"}),
     quilltest::RowName());
 
 TEST_F(TrashTest, ANameTakenInTheTrashGetsANumberedOne) {

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -20,6 +21,7 @@
 #include "platform/ole_date.h"
 #include "support/temp_dir.h"
 #include "support/log_builder.h"
+#include "support/trashed_file.h"
 
 using namespace quill;
 using namespace quill::testing;
@@ -79,8 +81,8 @@ class HistoryViewTest : public QObject {
     QCOMPARE(days->rowCount(), 2);
     QStringList today;
     for (int c = 0; c < days->columnCount(); ++c) today << days->item(1, c)->text();
-    QCOMPARE(today, (QStringList{"2026-12-20", "1", "2", "1", "1", "2.0 KB", "1000 バイト", "0", "0", ""}));
-    QCOMPARE(days->item(0, 9)->text(), QStringLiteral("破損: 壊れた位置まで集計"));
+    QCOMPARE(today, (QStringList{"2026-12-20", "1", "2", "1", "1", "2.0 KB", "1000 バイト", "0", "0", "0", ""}));
+    QCOMPARE(days->item(0, 10)->text(), QStringLiteral("破損: 壊れた位置まで集計"));
     QCOMPARE(view.folderTable()->rowCount(), 1);
     QCOMPARE(view.folderTable()->item(0, 0)->text(), QStringLiteral("/tmp/work"));
     QCOMPARE(view.folderTable()->item(0, 1)->text(), QStringLiteral("2"));
@@ -194,6 +196,57 @@ class HistoryViewTest : public QObject {
     const QString shown = view.dayLog()->toPlainText();
     QVERIFY2(shown.size() < 5 * 1024 * 1024, qPrintable(QString::number(shown.size())));
     QVERIFY(shown.endsWith(QStringLiteral("全体は quillsweep-log で表示できます。）")));
+  }
+
+  // "元に戻す" of a run: the files first, each with what will become of it,
+  // one question, then the restore, and the day's figures follow.
+  void restoreShowsTheFilesAsksOnceAndPutsThemBack() {
+    TempDir temp;
+    const std::string data = temp / "data", work = temp / "work", programDir = temp / "program";
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data));
+    ManualClock clock{TimeFromOleDate(OleDateFromLocal({2026, 12, 20, 18, 0, 0}))};
+    SetClock(&clock);
+    WriteFile(work + "/a.tmp", "alpha");
+    WriteFile(work + "/b.tmp", "beta");
+    RunRecord run = DoneRun();
+    run.startTime = NowOleDate();
+    clock.AdvanceSeconds(1);
+    const FileRecord a = TrashForLog(data, work, "a.tmp"), b = TrashForLog(data, work, "b.tmp");
+    QCOMPARE(a.status, kStatusDone);
+    WriteFile(JoinPath(programDir, LogOf(2026, 12, 20)),
+              StartEntry() + Entry(a) + Entry(b) + Entry(DoneFolder(work)) + Entry(run));
+    WriteFile(work + "/b.tmp", "a newer b");
+    clock.AdvanceSeconds(60);
+
+    HistoryView view(programDir);
+    QVERIFY(view.ShowDay(QStringLiteral("2026-12-20")));
+    QCOMPARE(view.restoreRuns()->rowCount(), 1);
+    QCOMPARE(view.restoreRuns()->item(0, 2)->text(), QStringLiteral("2"));
+    auto* button = view.restoreRuns()->findChild<QPushButton*>(QStringLiteral("restoreRun1"));
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("元に戻す"));
+    button->click();
+    auto* dialog = view.findChild<RestoreDialog*>(QStringLiteral("restoreDialog"));
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->files()->rowCount(), 2);
+    QCOMPARE(dialog->files()->item(0, 1)->text(), QStringLiteral("元に戻します"));
+    QCOMPARE(dialog->files()->item(1, 1)->text(), QStringLiteral("ごみ箱に残ります（元の場所に別のファイルがあります）"));
+    QCOMPARE(dialog->question()->text(),
+             QStringLiteral("実行 1 でごみ箱に移したファイルのうち 1 件を元の場所に戻します。よろしいですか？"));
+    QVERIFY2(!Exists(work + "/a.tmp"), "nothing moves before the question is answered");
+
+    dialog->restoreButton()->click();
+    QCOMPARE(ReadFile(work + "/a.tmp"), std::string("alpha"));
+    QCOMPARE(ReadFile(work + "/b.tmp"), std::string("a newer b"));
+    QCOMPARE(dialog->files()->item(0, 1)->text(), QStringLiteral("ごみ箱から元に戻しました"));
+    QCOMPARE(dialog->question()->text(), QStringLiteral("1 件を元の場所に戻しました。1 件はごみ箱に残っています。"));
+    QVERIFY(!dialog->restoreButton()->isVisible());
+    // The day's row counts one file restored and one still trashed; the run still has one to offer.
+    QCOMPARE(view.dayTable()->item(0, 4)->text(), QStringLiteral("1"));
+    QCOMPARE(view.dayTable()->item(0, 7)->text(), QStringLiteral("1"));
+    QCOMPARE(view.restoreRuns()->item(0, 2)->text(), QStringLiteral("1"));
+    SetClock(nullptr);
+    qunsetenv("XDG_DATA_HOME");
   }
 
   void f2OpensTheViewFromTheEditorsWindow() {

@@ -1,5 +1,7 @@
 // The deleter's window and the shared Qt pieces under the offscreen platform.
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -114,11 +116,13 @@ class FMainWindowTest : public QObject {
     QIcon::setThemeSearchPaths({icons.path()});
     QIcon::setThemeName(QStringLiteral("hicolor"));
 
+    // The icon comes once the strip stands.
     FMainWindow w;
-    const QString name = w.windowIcon().name();
+    w.PlaceAndShow(0, 0);
+    const bool shown = QTest::qWaitFor([&] { return w.windowIcon().name() == QStringLiteral("quillsweep"); });
     QIcon::setThemeSearchPaths(savedPaths);
     QIcon::setThemeName(savedName);
-    QCOMPARE(name, QStringLiteral("quillsweep"));
+    QVERIFY(shown);
   }
 
   void placesAtPercentOfTheScreen() {
@@ -299,6 +303,18 @@ class FMainWindowTest : public QObject {
     QCOMPARE(proportional.families().value(0), QStringLiteral("IPAPGothic"));
     QCOMPARE(proportional.styleHint(), QFont::SansSerif);
     QCOMPARE(proportional.pointSize(), 12);
+  }
+
+  // Each face carries the one family fontconfig matches, the first installed of its list.
+  void installedFacesCarryTheirOneFamily() {
+    if (!QFontDatabase::hasFamily(QStringLiteral("IPAGothic")) || !QFontDatabase::hasFamily(QStringLiteral("IPAPGothic")))
+      QSKIP("the IPA Gothic fonts are not installed");
+    const QFont fixed = quill::gui::InstalledJapaneseFont(QStringLiteral("ＭＳ ゴシック"), 12);
+    const QFont proportional = quill::gui::InstalledJapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 9);
+    QCOMPARE(fixed.families(), QStringList{QStringLiteral("IPAGothic")});
+    QCOMPARE(proportional.families(), QStringList{QStringLiteral("IPAPGothic")});
+    QCOMPARE(proportional.pointSize(), 9);
+    QCOMPARE(QFontInfo(fixed).family(), QStringLiteral("IPAGothic"));
   }
 
   void pickedFoldersLoseTheirTrailingSlash_data() {

@@ -2,6 +2,7 @@
 // DBUS_SESSION_BUS_ADDRESS names: each Notify call becomes one line of the
 // record file (app, summary, body, actions; tabs between, "\n" for a newline),
 // and the mode says how the user answers: "invoke" chooses the history action,
+// "restore" the action that undoes the run,
 // "close" dismisses the notification, "noactions" offers no actions at all,
 // "silent" shows it and never tells of the user again, "mute" takes the call
 // and never answers it.
@@ -41,6 +42,7 @@ class Service : public QObject, protected QDBusContext {
     // The answer comes after the reply, as a user's click would.
     QTimer::singleShot(50, this, [this, id] {
       if (mode_ == QLatin1String("invoke")) emit ActionInvoked(id, QStringLiteral("history"));
+      if (mode_ == QLatin1String("restore")) emit ActionInvoked(id, QStringLiteral("restore"));
       if (mode_ == QLatin1String("close")) emit NotificationClosed(id, 2);
     });
     return id;

@@ -102,6 +102,16 @@ RunNews FreedNews() {
   return news;
 }
 
+// Today as the editor is asked for it, "2026-12-20".
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+  return today;
+}
+
 // A program directory with the built Quillrun and a folder whose *.tmp go,
 // a store with Notify on; false when Quillrun is not built.
 bool PrepareQuillrun(const std::string& programDir, const std::string& config, const std::string& work) {
@@ -137,6 +147,9 @@ class Notification : public PrivateBus {
     options.language = language;
     options.offerAction = window;
     options.openHistory = [this](const std::string& day) { opened.push_back(day); };
+    options.restoreRun = [this](const std::string& day, std::size_t run) {
+      opened.push_back(day + " restore " + std::to_string(run));
+    };
     return NotifyAfterRun(ctx, news, options);
   }
 
@@ -155,6 +168,22 @@ TEST_F(Notification, OneWordAfterARunThatFreedFilesAndItsActionOpensTheDay) {
             "解放したファイル: 1 件（120 バイト）\\n保護されたファイル: 1 件\t"
             "default|履歴を表示|history|履歴を表示\n");
   EXPECT_EQ(opened, std::vector<std::string>{"2026-12-20"});
+}
+
+// A run that moved files to the trash offers to undo it too; choosing that opens its restore.
+TEST_F(Notification, ARunThatTrashedFilesOffersToPutThemBack) {
+  StartService("restore");
+  RunNews news = FreedNews();
+  news.tally.filesTrashed = 2;
+  news.tally.bytesTrashed = 30;
+  news.run = 3;
+  EXPECT_EQ(Notify(news), NotifyOutcome::RestoreChosen);
+  EXPECT_EQ(Recorded(),
+            "Quillsweep\tQuillsweep: 処理が終わりました\t"
+            "解放したファイル: 1 件（120 バイト）\\nごみ箱に移動したファイル: 2 件（30 バイト、元に戻せます）\\n"
+            "保護されたファイル: 1 件\t"
+            "default|履歴を表示|history|履歴を表示|restore|元に戻す\n");
+  EXPECT_EQ(opened, std::vector<std::string>{"2026-12-20 restore 3"});
 }
 
 TEST_F(Notification, ItsWordsFollowTheLanguage) {
@@ -250,13 +279,32 @@ TEST_F(Notification, QuillrunSendsItAfterItsRunAndOnlyWithItsWindowOffersTheActi
     }
     // The editor is started detached: give it a moment to note its arguments.
     for (int i = 0; i < 100 && !Exists(editorArgs); ++i) usleep(50000);
-    const std::time_t now = std::time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    char today[16];
-    std::strftime(today, sizeof today, "%Y-%m-%d", &local);
-    EXPECT_EQ(Exists(editorArgs) ? ReadFile(editorArgs) : "", std::string("--history ") + today + "\n");
+    EXPECT_EQ(Exists(editorArgs) ? ReadFile(editorArgs) : "", "--history " + Today() + "\n");
   }
+}
+
+// With the trash on, the real Quillrun offers to undo its run: the editor
+// starts on the day with the run's number in the day's log.
+TEST_F(Notification, QuillrunThatTrashedAFileOffersToUndoItsRun) {
+  const std::string config = temp / "config", work = temp / "work";
+  if (!PrepareQuillrun(programDir, config, work))
+    GTEST_SKIP() << "Quillrun or its window module is not built in " << BinDir();
+  SettingsStore(config + "/quillsweep/settings.sqlite3").WriteSetting("Quillsweep", "System", "UseTrash", "1");
+  const std::string editorArgs = temp / "editor-args";
+  WriteFile(programDir + "/Quillconf", "#!/bin/sh\necho \"$@\" > '" + editorArgs + "'\n");
+  chmod((programDir + "/Quillconf").c_str(), 0755);
+  StartService("restore");
+  const Env env = {{"XDG_CONFIG_HOME", config}, {"XDG_DATA_HOME", temp / "data"}, {"DBUS_SESSION_BUS_ADDRESS", address_},
+                   {"LC_ALL", "C.UTF-8"}, {"QT_QPA_PLATFORM", "offscreen"}};
+  // The day's second run is the one that trashes: the first finds nothing.
+  ASSERT_EQ(RunProgram({programDir + "/Quillrun", "--no-window"}, env, temp.path(), 20).status, 0);
+  WriteFile(work + "/a.tmp", "abc");
+  const Ran ran = RunProgram({programDir + "/Quillrun"}, env, temp.path(), 20);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ReadFile(temp / "data/Trash/files/a.tmp"), "abc");
+  EXPECT_TRUE(Recorded().ends_with("|history|履歴を表示|restore|元に戻す\n")) << Recorded();
+  for (int i = 0; i < 100 && !Exists(editorArgs); ++i) usleep(50000);
+  EXPECT_EQ(Exists(editorArgs) ? ReadFile(editorArgs) : "", "--history " + Today() + " --restore-run 2\n");
 }
 
 struct NoBusRow : quilltest::NamedRow {

@@ -82,19 +82,19 @@ TEST_F(LogSummaryTest, CountsEachDayAndFolderAndNamesWhatItCouldNotRead) {
   EXPECT_NE(t.find("Deleted files are gone and their bytes freed; trashed files are in the trash, recoverable,\n"),
             std::string::npos)
       << t;
-  EXPECT_NE(t.find("Day         Runs  Examined  Deleted  Trashed  Bytes freed  Bytes trashed  Protected  Errors\n"
-                   "2026-12-18     1         0        0        0            0              0          0       0\n"
-                   "2026-12-19     2         5        2        1          200             30          1       3"
+  EXPECT_NE(t.find("Day         Runs  Examined  Deleted  Trashed  Bytes freed  Bytes trashed  Restored  Protected  Errors\n"
+                   "2026-12-18     1         0        0        0            0              0         0          0       0\n"
+                   "2026-12-19     2         5        2        1          200             30         0          1       3"
                    "  DAMAGED at byte "),
             std::string::npos)
       << t;
-  EXPECT_NE(t.find("2026-12-20     2         8        2        2          200             60          2       6\n"
-                   "Total          5        13        4        3          400             90          3       9\n"),
+  EXPECT_NE(t.find("2026-12-20     2         8        2        2          200             60         0          2       6\n"
+                   "Total          5        13        4        3          400             90         0          3       9\n"),
             std::string::npos)
       << t;
-  EXPECT_NE(t.find("Runs  Examined  Deleted  Trashed  Bytes freed  Bytes trashed  Protected  Errors  Folder\n"
-                   "   3         0        0        0            0              0          0       3  /gone\n"
-                   "   5        13        4        3          400             90          3       6  /tmp/work\n"),
+  EXPECT_NE(t.find("Runs  Examined  Deleted  Trashed  Bytes freed  Bytes trashed  Restored  Protected  Errors  Folder\n"
+                   "   3         0        0        0            0              0         0          0       3  /gone\n"
+                   "   5        13        4        3          400             90         0          3       6  /tmp/work\n"),
             std::string::npos)
       << t;
   EXPECT_NE(t.find("Not counted:\n  " + LogPath(dir.path(), 2026, 12, 17) + ": not a log of this format"),
@@ -107,12 +107,12 @@ TEST_F(LogSummaryTest, CountsEachDayAndFolderAndNamesWhatItCouldNotRead) {
   const CommandResult all = Run({"--summary", "--tsv"});
   EXPECT_EQ(all.out.substr(0, all.out.find('\n')),
             "row\tday_or_folder\truns\tfiles_examined\tfiles_deleted\tfiles_trashed\tbytes_freed\tbytes_trashed\t"
-            "files_protected\terrors\tnote");
-  EXPECT_NE(all.out.find("day\t2026-11-01\t1\t0\t0\t0\t0\t0\t0\t0\t\n"), std::string::npos) << all.out;
-  EXPECT_NE(all.out.find("day\t2026-12-20\t2\t8\t2\t2\t200\t60\t2\t6\t\n"), std::string::npos) << all.out;
-  EXPECT_NE(all.out.find("folder\t/tmp/work\t6\t13\t4\t3\t400\t90\t3\t6\t\n"), std::string::npos) << all.out;
+            "files_protected\terrors\tfiles_restored\tbytes_restored\tnote");
+  EXPECT_NE(all.out.find("day\t2026-11-01\t1\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\n"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("day\t2026-12-20\t2\t8\t2\t2\t200\t60\t2\t6\t0\t0\t\n"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("folder\t/tmp/work\t6\t13\t4\t3\t400\t90\t3\t6\t0\t0\t\n"), std::string::npos) << all.out;
   EXPECT_NE(all.out.find("\tdamaged at byte "), std::string::npos) << all.out;
-  EXPECT_NE(all.out.find("unread\t" + LogPath(dir.path(), 2026, 12, 17) + "\t\t\t\t\t\t\t\t\tnot a log"),
+  EXPECT_NE(all.out.find("unread\t" + LogPath(dir.path(), 2026, 12, 17) + "\t\t\t\t\t\t\t\t\t\t\tnot a log"),
             std::string::npos)
       << all.out;
 }
