@@ -220,7 +220,7 @@ class FolderRun {
     FolderListing listing;
     const TreeResult r = tree.List(path, listing);
     holds = false;
-    for (const ListedEntry& e : listing) holds = holds || !stage_.dryRun->gone.contains(path + "/" + e.name);
+    for (const ListedEntry& e : listing) holds = holds || !stage_.dryRun->gone.contains(path + "/" + std::string(e.name));
     return r;
   }
   // The removal of an empty subfolder, or in a dry run what would stop it.
