@@ -82,7 +82,8 @@ class FolderRun {
                                                     code.ignoreSystemProtection));
     stage_.display.ShowPhase(PhaseLine::Lower, Message(MessageId::PhaseDeleting));
     const std::size_t count = stage_.files.Count();
-    for (std::size_t k = 0; k < count; ++k) HandleEntry(tree, stage_.files.At(k));
+    // Each entry's path is made when its turn comes: the list holds folders and names only.
+    for (std::size_t k = 0; k < count; ++k) HandleEntry(tree, stage_.files.Path(k));
     Finish(kStatusDone, MessageId::FolderDone);
   }
 
