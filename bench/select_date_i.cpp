@@ -168,12 +168,14 @@ BENCHMARK(BM_SelectDateI_Interleaved)->Iterations(1)->Unit(benchmark::kMilliseco
 // beside 1,000,000 records of other files, each round in a new store object
 // (a new run), against a listing of the same folder, interleaved (ROUNDS,
 // default 5). rebuilt_ms is the same look-up when the store's index has to be
-// made anew.
+// made anew (OTHER_RECORDS sets how many other records there are).
 void BM_SelectDateI_History(benchmark::State& state) {
   const Scene& scene = SceneOf(1000);
   const char* roundsText = std::getenv("ROUNDS");
   const int rounds = std::max(1, roundsText ? std::atoi(roundsText) : 5);
-  constexpr int kOtherRecords = 1000000;
+  // OTHER_RECORDS=0 shows what the filter costs without any history.
+  const char* othersText = std::getenv("OTHER_RECORDS");
+  const int kOtherRecords = othersText ? std::atoi(othersText) : 1000000;
   scene.ForgetStore();
   {
     quill::PackedWriter out;

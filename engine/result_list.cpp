@@ -1,5 +1,7 @@
 #include "engine/result_list.h"
 
+#include <cstring>
+
 #include "platform/errors.h"
 
 namespace quill {
@@ -75,7 +77,7 @@ std::string ResultList::FolderPath(FolderIndex folder) const {
   for (FolderIndex at = folder; at != kNone; at = folders_[at].parent) {
     const Folder& f = folders_[at];
     length -= f.nameLength;
-    path.replace(length, f.nameLength, names_, f.nameAt, f.nameLength);
+    std::memcpy(path.data() + length, names_.data() + f.nameAt, f.nameLength);
   }
   return path;
 }
