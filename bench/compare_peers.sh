@@ -130,6 +130,21 @@ expect_files() {
 
 report() { printf '%-58s %s\n' "$1" "$2"; }
 
+# Round $1: the Quillrun of program directory $2 and find with the arguments
+# $3..., in the order the round's number gives; their times go to the
+# caller's q and f.
+quillrun_and_find() {
+  local round=$1 dir=$2
+  shift 2
+  if ((round % 2)); then
+    q+=("$(time_quillrun "$dir" $no_window_flag)")
+    f+=("$(time_command find "$@")")
+  else
+    f+=("$(time_command find "$@")")
+    q+=("$(time_quillrun "$dir" $no_window_flag)")
+  fi
+}
+
 # ---- rows ----
 
 row_tree() {  # one folder with SubfolderFiles over 100 subfolders
@@ -141,13 +156,7 @@ row_tree() {  # one folder with SubfolderFiles over 100 subfolders
     make_tree "$work/tq" 100 500
     make_tree "$work/tf" 100 500
     sync
-    if ((r % 2)); then
-      q+=("$(time_quillrun "$work/p" $no_window_flag)")
-      f+=("$(time_command find "$work/tf" -name '*.tmp' -type f -delete)")
-    else
-      f+=("$(time_command find "$work/tf" -name '*.tmp' -type f -delete)")
-      q+=("$(time_quillrun "$work/p" $no_window_flag)")
-    fi
+    quillrun_and_find "$r" "$work/p" "$work/tf" -name '*.tmp' -type f -delete
     expect_files Quillrun "$work/tq" 50000
     expect_files find "$work/tf" 50000
     [ "$(cat "$work"/p/*.QS | wc -c)" -gt 2000000 ] || { echo "Quillrun's log does not hold every file" >&2; exit 1; }
@@ -227,12 +236,17 @@ counter() {
     awk '{ v = $1 + 0; if ($1 ~ /k$/) v *= 1e3; if ($1 ~ /M$/) v *= 1e6; printf "%.1f", v }'
 }
 
-row_firstseen() {
+# Runs bench_select_date_i's case $1 into the caller's out; without it, row $2 says why and this fails.
+select_date_bench() {
   local bench="$build/bin/bench_select_date_i"
-  [ -x "$bench" ] || { report "firstseen" "(no $bench)"; return; }
+  [ -x "$bench" ] || { report "$2" "(no $bench)"; return 1; }
+  out=$(ROUNDS=$rounds "$bench" --benchmark_filter="$1" 2>/dev/null) || {
+    report "$2" "(this build has no $1 case)"; return 1; }
+}
+
+row_firstseen() {
   local out
-  out=$(ROUNDS=$rounds "$bench" --benchmark_filter='Interleaved' 2>/dev/null) || {
-    report "firstseen" "(this build has no interleaved comparison)"; return; }
+  select_date_bench Interleaved firstseen || return 0
   local stat created read
   stat=$(counter stat_ms "$out"); created=$(counter created_ms "$out"); read=$(counter read_ms "$out")
   report "firstseen: SelectDateI, store created / plain stat pass" "$created ms / $stat ms = $(ratio "$created" "$stat") (goal <= 1.5)"
@@ -240,11 +254,8 @@ row_firstseen() {
 }
 
 row_history() {
-  local bench="$build/bin/bench_select_date_i"
-  [ -x "$bench" ] || { report "history" "(no $bench)"; return; }
   local out
-  out=$(ROUNDS=$rounds "$bench" --benchmark_filter='History' 2>/dev/null) || {
-    report "history" "(this build has no comparison beside other records)"; return; }
+  select_date_bench History history || return 0
   local listing lookup rebuilt
   listing=$(counter listing_ms "$out"); lookup=$(counter lookup_ms "$out"); rebuilt=$(counter rebuilt_ms "$out")
   report "history: SelectDateI beside 1,000,000 records / a listing" "$lookup ms / $listing ms = $(ratio "$lookup" "$listing") (goal <= 5)"
@@ -313,13 +324,7 @@ row_chain() {
     make_chain "$work/cq" $levels
     make_chain "$work/cf" $levels
     sync
-    if ((r % 2)); then
-      q+=("$(time_quillrun "$work/p" $no_window_flag)")
-      f+=("$(time_command find "$work/cf" -mindepth 1 -delete)")
-    else
-      f+=("$(time_command find "$work/cf" -mindepth 1 -delete)")
-      q+=("$(time_quillrun "$work/p" $no_window_flag)")
-    fi
+    quillrun_and_find "$r" "$work/p" "$work/cf" -mindepth 1 -delete
     expect_files Quillrun "$work/cq" 0
     expect_files find "$work/cf" 0
     [ ! -e "$work/cq/d" ] || { echo "Quillrun left the chain's folders" >&2; exit 1; }
