@@ -9,10 +9,14 @@
 #   age     files older than 30 days among 100,000             vs systemd-tmpfiles --clean (goal <= 1.1),
 #                                                                  and tmpreaper --mtime
 #   firstseen  SelectDateI over 100,000 files, store created / read vs a plain stat pass (goal <= 1.5)
+#   history SelectDateI over 1,000 files beside 1,000,000 other records vs a listing (goal <= 5)
+#   memory  peak memory per entry: one folder of 1,000,000 (half deleted) / 100 folders (goal <= 64 / 48 B),
+#           a tree of 10,000 levels (goal <= 64 MB, linear in depth)
+#   chain   2,000 levels, one file each, everything deleted     vs find -delete       (goal <= 1.0)
 #   folders 1 / 100 / 1,000 / 3,000 configured folders, nothing to delete (goal: linear, 3,000 <= 0.1 s)
 #   editor  Quillconf until its window shows, 1,000 folders     vs an empty dialog    (goal <= 1.5)
 #
-# Usage: [ROUNDS=5] [ROWS="tree small ..."] bench/compare_peers.sh [BUILD_DIR]
+# Usage: [ROUNDS=5] [ROWS="tree small ..."] [MEMORY_FILES=1000000] bench/compare_peers.sh [BUILD_DIR]
 # The programs are taken from BUILD_DIR/bin (default build/bin); a build
 # without --no-window is measured with its window only. systemd-tmpfiles and
 # tmpreaper are installed from Debian when missing. Windows use
@@ -21,7 +25,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
 rounds=${ROUNDS:-5}
-rows=${ROWS:-tree small age firstseen folders editor}
+rows=${ROWS:-tree small age firstseen history memory chain folders editor}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 quillrun="$build/bin/Quillrun"
 [ -x "$quillrun" ] || { echo "no $quillrun: build first" >&2; exit 1; }
@@ -46,15 +50,16 @@ trap 'rm -rf "$work"' EXIT
 # Code.lst record fields, written with printf escapes and no subshell per field.
 le16() { printf -v "$1" '\\x%02x\\x%02x' $(($2 & 255)) $((($2 >> 8) & 255)); }
 le32() { local lo hi; le16 lo $(($2 & 65535)); le16 hi $((($2 >> 16) & 65535)); printf -v "$1" '%s%s' "$lo" "$hi"; }
-# A kind-5 record of folder $1 with SubfolderFiles $2 (-1/0) and the program lines "$3" ... after it.
+# A kind-5 record of folder $1 with SubfolderFiles $2 (-1/0) and the program lines "$3" ... after it;
+# DELETE_SUBFOLDERS=-1 sets that option too.
 code_record() {
-  local folder=$1 sub=$2 n b s opcodes="" args="" line len
+  local folder=$1 sub=$2 n b s d opcodes="" args="" line len
   shift 2
   le16 len ${#folder}
   printf -v b '\\x05%s' "$len"
   printf '%b' "$b"; printf '%s' "$folder"
-  le16 s "$sub"; le16 n 0
-  printf '%b' "$s$n$n$n\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+  le16 s "$sub"; le16 n 0; le16 d "${DELETE_SUBFOLDERS:-0}"
+  printf '%b' "$s$d$n$n\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
   le16 b 1; le32 n $(($# / 2 + 1)); le32 s 0
   local -a pairs=("$@")
   opcodes="\\x00"
@@ -126,6 +131,21 @@ expect_files() {
 
 report() { printf '%-58s %s\n' "$1" "$2"; }
 
+# Round $1: the Quillrun of program directory $2 and find with the arguments
+# $3..., in the order the round's number gives; their times go to the
+# caller's q and f.
+quillrun_and_find() {
+  local round=$1 dir=$2
+  shift 2
+  if ((round % 2)); then
+    q+=("$(time_quillrun "$dir" $no_window_flag)")
+    f+=("$(time_command find "$@")")
+  else
+    f+=("$(time_command find "$@")")
+    q+=("$(time_quillrun "$dir" $no_window_flag)")
+  fi
+}
+
 # ---- rows ----
 
 row_tree() {  # one folder with SubfolderFiles over 100 subfolders
@@ -137,13 +157,7 @@ row_tree() {  # one folder with SubfolderFiles over 100 subfolders
     make_tree "$work/tq" 100 500
     make_tree "$work/tf" 100 500
     sync
-    if ((r % 2)); then
-      q+=("$(time_quillrun "$work/p" $no_window_flag)")
-      f+=("$(time_command find "$work/tf" -name '*.tmp' -type f -delete)")
-    else
-      f+=("$(time_command find "$work/tf" -name '*.tmp' -type f -delete)")
-      q+=("$(time_quillrun "$work/p" $no_window_flag)")
-    fi
+    quillrun_and_find "$r" "$work/p" "$work/tf" -name '*.tmp' -type f -delete
     expect_files Quillrun "$work/tq" 50000
     expect_files find "$work/tf" 50000
     [ "$(cat "$work"/p/*.QS | wc -c)" -gt 2000000 ] || { echo "Quillrun's log does not hold every file" >&2; exit 1; }
@@ -217,22 +231,108 @@ row_age() {
   report "age: Quillrun ${no_window_flag:-(window)} / tmpreaper --mtime" "${mq} ms / ${mp} ms = $(ratio "$mq" "$mp")"
 }
 
-row_firstseen() {
+# Counter $1 of Google Benchmark's output $2 (large counters carry a k or M suffix).
+counter() {
+  grep -o "$1=[0-9.]*[kM]*" <<<"$2" | head -1 | cut -d= -f2 |
+    awk '{ v = $1 + 0; if ($1 ~ /k$/) v *= 1e3; if ($1 ~ /M$/) v *= 1e6; printf "%.1f", v }'
+}
+
+# Runs bench_select_date_i's case $1 into the caller's out; without it, row $2 says why and this fails.
+select_date_bench() {
   local bench="$build/bin/bench_select_date_i"
-  [ -x "$bench" ] || { report "firstseen" "(no $bench)"; return; }
+  [ -x "$bench" ] || { report "$2" "(no $bench)"; return 1; }
+  out=$(ROUNDS=$rounds "$bench" --benchmark_filter="$1" 2>/dev/null) || {
+    report "$2" "(this build has no $1 case)"; return 1; }
+}
+
+row_firstseen() {
   local out
-  out=$(ROUNDS=$rounds "$bench" --benchmark_filter='Interleaved' 2>/dev/null) || {
-    report "firstseen" "(this build has no interleaved comparison)"; return; }
-  local field
-  # Google Benchmark prints large counters with a k or M suffix.
-  field() {
-    grep -o "$1=[0-9.]*[kM]*" <<<"$out" | head -1 | cut -d= -f2 |
-      awk '{ v = $1 + 0; if ($1 ~ /k$/) v *= 1e3; if ($1 ~ /M$/) v *= 1e6; printf "%.1f", v }'
-  }
+  select_date_bench Interleaved firstseen || return 0
   local stat created read
-  stat=$(field stat_ms); created=$(field created_ms); read=$(field read_ms)
+  stat=$(counter stat_ms "$out"); created=$(counter created_ms "$out"); read=$(counter read_ms "$out")
   report "firstseen: SelectDateI, store created / plain stat pass" "$created ms / $stat ms = $(ratio "$created" "$stat") (goal <= 1.5)"
   report "firstseen: SelectDateI, store read / plain stat pass" "$read ms / $stat ms = $(ratio "$read" "$stat") (goal <= 1.5)"
+}
+
+row_history() {
+  local out
+  select_date_bench History history || return 0
+  local listing lookup rebuilt
+  listing=$(counter listing_ms "$out"); lookup=$(counter lookup_ms "$out"); rebuilt=$(counter rebuilt_ms "$out")
+  report "history: SelectDateI beside 1,000,000 records / a listing" "$lookup ms / $listing ms = $(ratio "$lookup" "$listing") (goal <= 5)"
+  report "history: the same with the store's index made anew" "$rebuilt ms"
+}
+
+# The peak resident set of a Quillrun run of program directory $1, in kB.
+peak_quillrun() {
+  rm -f "$1"/*.QS
+  XDG_CONFIG_HOME="$1/config" /usr/bin/time -f '%M' -o "$work/peak" "$1/Quillrun" $no_window_flag >/dev/null 2>&1 || true
+  cat "$work/peak"
+}
+# A chain of $2 folders "d" below $1, one x.tmp on every level (deeper than PATH_MAX allows to name).
+make_chain() {
+  mkdir -p "$1"
+  perl -e 'my ($root, $n) = @ARGV; chdir $root or die; for (0 .. $n) { open(my $f, ">", "x.tmp") or die; close $f;
+    last if $_ == $n; mkdir "d" or die; chdir "d" or die }' "$1" "$2"
+}
+# A folder $1 of $2 files, half of them *.tmp.
+make_flat() {
+  mkdir -p "$1"
+  (cd "$1" && seq -f 'f%07g.tmp' 0 $(($2 / 2 - 1)) | xargs touch && seq -f 'f%07g.dat' 0 $(($2 / 2 - 1)) | xargs touch)
+}
+
+row_memory() {
+  [ -x /usr/bin/time ] || { report "memory" "(no /usr/bin/time: Debian's package time)"; return; }
+  local files=${MEMORY_FILES:-1000000} floor kb
+  new_program_dir "$work/m"
+  mkdir -p "$work/mf"
+  code_record "$work/mf" 0 1 '1, "*.tmp"' 32 1 >"$work/m/Code.lst"
+  floor=$(peak_quillrun "$work/m")
+  per_entry() { awk -v kb="$1" -v f="$floor" -v n="$files" 'BEGIN { printf "%.1f", (kb - f) * 1024 / n }'; }
+
+  rm -rf "$work/mf"; make_flat "$work/mf" "$files"
+  kb=$(peak_quillrun "$work/m")
+  expect_files Quillrun "$work/mf" $((files / 2))
+  report "memory: one folder of $files, half deleted, per entry" "$(per_entry "$kb") B (peak $((kb / 1024)) MB, floor $((floor / 1024)) MB; goal <= 64)"
+  rm -rf "$work/mf"
+
+  mkdir -p "$work/mt"
+  code_record "$work/mt" -1 1 '1, "*.tmp"' 32 1 >"$work/m/Code.lst"
+  local d
+  for ((d = 0; d < 100; d++)); do make_flat "$work/mt/d$d" $((files / 100)); done
+  kb=$(peak_quillrun "$work/m")
+  expect_files Quillrun "$work/mt" $((files / 2))
+  report "memory: 100 folders of $((files / 100)), half deleted, per entry" "$(per_entry "$kb") B (peak $((kb / 1024)) MB; goal <= 48)"
+  rm -rf "$work/mt"
+
+  local levels
+  for levels in 5000 10000; do
+    make_chain "$work/mc" "$levels"
+    DELETE_SUBFOLDERS=-1 code_record "$work/mc" -1 1 '1, "*.*"' 32 1 >"$work/m/Code.lst"
+    kb=$(peak_quillrun "$work/m")
+    expect_files Quillrun "$work/mc" 0
+    report "memory: a tree of $levels levels, peak" "$((kb / 1024)) MB (floor $((floor / 1024)) MB; goal at 10000 <= 64)"
+    rm -rf "$work/mc"
+  done
+}
+
+row_chain() {
+  local q=() f=() r levels=2000
+  new_program_dir "$work/p"
+  DELETE_SUBFOLDERS=-1 code_record "$work/cq" -1 1 '1, "*.*"' 32 1 >"$work/p/Code.lst"
+  for ((r = 1; r <= rounds; r++)); do
+    rm -rf "$work/cq" "$work/cf"
+    make_chain "$work/cq" $levels
+    make_chain "$work/cf" $levels
+    sync
+    quillrun_and_find "$r" "$work/p" "$work/cf" -mindepth 1 -delete
+    expect_files Quillrun "$work/cq" 0
+    expect_files find "$work/cf" 0
+    [ ! -e "$work/cq/d" ] || { echo "Quillrun left the chain's folders" >&2; exit 1; }
+  done
+  local mq mf
+  mq=$(echo "${q[*]}" | median); mf=$(echo "${f[*]}" | median)
+  report "chain: 2,000 levels, Quillrun ${no_window_flag:-(window)} / find -delete" "${mq} ms / ${mf} ms = $(ratio "$mq" "$mf") (goal <= 1.0)"
 }
 
 row_folders() {

@@ -19,6 +19,7 @@
 #include "engine/instruction_table.h"
 #include "engine/interpreter.h"
 #include "platform/file_system.h"
+#include "platform/packed_record.h"
 
 namespace {
 
@@ -161,5 +162,79 @@ void BM_SelectDateI_Interleaved(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SelectDateI_Interleaved)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A store that has seen many other files: a look-up must cost what its own
+// files cost, not what the store holds. SelectDateI over 1,000 recorded files
+// beside 1,000,000 records of other files, each round in a new store object
+// (a new run), against a listing of the same folder, interleaved (ROUNDS,
+// default 5). rebuilt_ms is the same look-up when the store's index has to be
+// made anew (OTHER_RECORDS sets how many other records there are).
+void BM_SelectDateI_History(benchmark::State& state) {
+  const Scene& scene = SceneOf(1000);
+  const char* roundsText = std::getenv("ROUNDS");
+  const int rounds = std::max(1, roundsText ? std::atoi(roundsText) : 5);
+  // OTHER_RECORDS=0 shows what the filter costs without any history.
+  const char* othersText = std::getenv("OTHER_RECORDS");
+  const int kOtherRecords = othersText ? std::atoi(othersText) : 1000000;
+  scene.ForgetStore();
+  {
+    quill::PackedWriter out;
+    for (int i = 0; i < kOtherRecords; ++i) {
+      out.String("/home/someone/elsewhere/d" + std::to_string(i % 997) + "/other" + std::to_string(i) + ".dat");
+      out.String(std::to_string(i % 4096));
+      out.Byte(0);
+      out.Date(46000.25);
+      out.Date(46000.5);
+    }
+    std::ofstream(scene.programDir + "/SaveDate.lst", std::ios::binary) << out.bytes();
+  }
+  {
+    quill::FirstSeenStore store(scene.programDir);
+    RunSelectDateI(scene, store);  // the folder's own files are recorded
+  }
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  auto listing = [&] {
+    quill::FirstSeenStore unused(scene.programDir);
+    quill::WorkingLists lists;
+    quill::WorkingList result;
+    quill::RunEnvironment env{unused};
+    quill::ExecuteInstruction(quill::kGetFile, "1, \"*.*\"", lists, result, scene.folder, env);
+    if (lists[0].Count() != scene.names.size()) std::abort();
+  };
+  auto lookUp = [&] {
+    quill::FirstSeenStore store(scene.programDir);
+    RunSelectDateI(scene, store);
+  };
+  for (auto _ : state) {
+    std::vector<double> listed, looked, rebuilt;
+    for (int r = 0; r < rounds; ++r) {
+      const bool listFirst = r % 2 == 0;
+      Clock::time_point t0, t1;
+      if (listFirst) {
+        t0 = Clock::now(); listing(); t1 = Clock::now(); listed.push_back(ms(t0, t1));
+      }
+      t0 = Clock::now(); lookUp(); t1 = Clock::now(); looked.push_back(ms(t0, t1));
+      if (!listFirst) {
+        t0 = Clock::now(); listing(); t1 = Clock::now(); listed.push_back(ms(t0, t1));
+      }
+      std::error_code ec;
+      fsys::remove(scene.programDir + "/SaveDate.idx", ec);
+      t0 = Clock::now(); lookUp(); t1 = Clock::now(); rebuilt.push_back(ms(t0, t1));
+    }
+    const double l = median(listed), d = median(looked);
+    state.counters["listing_ms"] = l;
+    state.counters["lookup_ms"] = d;
+    state.counters["rebuilt_ms"] = median(rebuilt);
+    state.counters["ratio"] = d / l;
+  }
+  scene.ForgetStore();
+}
+
+BENCHMARK(BM_SelectDateI_History)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -145,7 +145,7 @@ void RemoveSize(const Cells& c, WorkingLists& lists, const InstructionScope& sco
 
 void Delete(const Cells& c, WorkingLists& lists, const InstructionScope& scope) {
   if (!c[0].IsList()) return;
-  for (const std::string& e : TouchList(lists, c[0].number).Entries()) scope.result.Append(scope.folder + e);
+  for (const std::string& e : TouchList(lists, c[0].number).Entries()) scope.result.Add(scope.folder, e);
 }
 
 }  // namespace quill

@@ -1,17 +1,21 @@
 #pragma once
 // SaveDate.lst: the first-seen date of each file, shared by both programs.
 // Records back to back (FilePath, SizeText, Attributes, Modified, FirstSeen).
-// Every look-up-and-update holds an flock on the file; an index of its
-// records is kept between calls and read again when the file changed under it.
+// Every look-up-and-update holds an flock on the file. Where each path's
+// first live record stands is kept in SaveDate.idx beside it
+// (engine/first_seen_index.h), so a look-up reads its own record and no
+// other; the store is indexed from its first record again whenever that
+// index does not describe the store as it is.
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
+#include "engine/first_seen_index.h"
 #include "platform/file_identity.h"
 #include "platform/file_listing.h"
 #include "platform/file_system.h"
@@ -25,6 +29,17 @@ namespace quill {
 enum class FirstSeenAccess { ReadWrite, ReadOnly };
 
 class FirstSeenStore {
+ public:
+  // A record as it stands in the file.
+  struct Known {
+    std::uint64_t offset = 0;
+    std::uint32_t encodedSize = 0;
+    std::int64_t length = -1;  // SizeText as a number; -1 when it reads as none
+    std::uint8_t attributes = 0;
+    double modified = 0;
+    double firstSeen = 0;
+  };
+
  public:
   explicit FirstSeenStore(std::string programDirectory, FirstSeenAccess access = FirstSeenAccess::ReadWrite);
 
@@ -59,8 +74,15 @@ class FirstSeenStore {
     void ExpectLookUps(std::size_t count) { expected_ = count; }
 
    private:
+    // The first live record of a path and the index's slot for it.
+    struct Found;
     void Open();
     void Flush();
+    void Rebuild();
+    Found Locate(std::string_view key);
+    // The record at offset of the store (or among the records not yet
+    // written); nullopt when no whole live record starts there.
+    std::optional<std::pair<std::string_view, Known>> RecordAt(std::uint64_t offset);
 
     FirstSeenStore& store_;
     Fd fd_;
@@ -68,38 +90,27 @@ class FirstSeenStore {
     std::string pending_;
     bool wrote_ = false;
     std::size_t expected_ = 0;
-    bool noStore_ = false;  // read-only, and there is no store yet: the index starts empty
+    bool noStore_ = false;  // read-only, and there is no store yet: every file is new
     const double now_;
   };
 
  private:
-  // The first live record of a path, as it stands in the file.
-  struct Known {
-    std::uint64_t offset = 0;
-    std::uint32_t encodedSize = 0;
-    std::int64_t length = -1;  // SizeText as a number; -1 when it reads as none
-    std::uint8_t attributes = 0;
-    double modified = 0;
-    double firstSeen = 0;
-    std::size_t order = 0;  // of the path in byFileOrder_
+  struct TransparentHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  using Indexed = std::pair<const std::string, Known>;
-
-  void Rebuild(int fd, const FileIdentity& now);
-  // The record of key, or a new empty one (added true) that the caller fills.
-  std::pair<Known*, bool> FindOrAdd(const std::string& key);
-  void Add(std::string key, const Known& known);
 
   std::string path_;
   FirstSeenAccess access_;
-  std::unordered_map<std::string, Known> index_;  // path, exactly as recorded -> its first live record
-  // The paths in the order of their records: a filter walks a listing in the
-  // order it was recorded in (or backwards), so the neighbour of the last
-  // path found is tried before the hash table.
-  std::vector<Indexed*> byFileOrder_;
-  std::size_t lastFound_ = 0;
-  FileIdentity indexed_;                          // the file the index was made from
-  bool hasIndex_ = false;
+  FirstSeenIndex index_;
+  FileIdentity seen_;  // the store's state the index, the window and remembered_ belong to
+  // Bytes of the store from windowStart_, read for the records looked up (a
+  // filter meets the records of one folder close to each other); a small
+  // store is held whole.
+  std::uint64_t windowStart_ = 0;
+  std::string window_;
+  // Read-only: what a run would have recorded, by path exactly as looked up.
+  std::unordered_map<std::string, Known, TransparentHash, std::equal_to<>> remembered_;
 };
 
 }  // namespace quill

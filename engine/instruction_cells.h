@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/result_list.h"
 #include "engine/working_list.h"
 
 namespace quill {
@@ -39,7 +40,7 @@ struct Cells {
 // What an instruction reaches beyond its cells and the working lists.
 struct InstructionScope {
   const std::string& folder;  // the target folder, ending in "/"
-  WorkingList& result;        // Delete's full paths
+  ResultSink& result;         // Delete's entries
   FirstSeenStore& firstSeen;  // SelectDateI and RemoveDateI
   FolderWalk& walk;           // every listing and stat, from the configured folder's descriptor
 };

@@ -64,7 +64,7 @@ class WalkInUse {
 }  // namespace
 
 void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, WorkingLists& lists,
-                        WorkingList& result, const std::string& folder, RunEnvironment& env) {
+                        ResultSink& result, const std::string& folder, RunEnvironment& env) {
   const std::string target = WithTrailingSlash(folder);
   // Every instruction splits its arguments first, so a comment of more than
   // ten fields fails like any other line.
@@ -76,7 +76,7 @@ void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, Wo
   info->handler(c, lists, InstructionScope{target, result, env.firstSeen, walk.walk()});
 }
 
-void RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& result,
+void RunProgram(const FolderCode& record, WorkingLists& lists, ResultSink& result,
                 const std::string& folder, ProgressDisplay* progress, RunEnvironment& env) {
   result.Clear();
   const bool subfolderFiles = record.subfolderFiles != kFalse;
@@ -97,8 +97,20 @@ void RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& resu
   walk.walk().Walk(true, [&](const std::string& target, bool top) {
     if (top) return runIn(folder);
     if (subfolderFiles) runIn(target);
-    if (deleteSubfolders) result.Append(target);
+    if (deleteSubfolders) result.AddFolder(target);
   });
+}
+
+void RunProgram(const FolderCode& record, WorkingLists& lists, WorkingList& result,
+                const std::string& folder, ProgressDisplay* progress, RunEnvironment& env) {
+  WorkingListSink sink(result);
+  RunProgram(record, lists, sink, folder, progress, env);
+}
+
+void ExecuteInstruction(std::uint8_t opcode, const std::string& argumentText, WorkingLists& lists,
+                        WorkingList& result, const std::string& folder, RunEnvironment& env) {
+  WorkingListSink sink(result);
+  ExecuteInstruction(opcode, argumentText, lists, sink, folder, env);
 }
 
 }  // namespace quill

@@ -38,10 +38,13 @@ void FolderWalk::Walk(bool subfolders, const std::function<void(const std::strin
   while (held_.size() >= bottom) {
     Held& top = held_.back();
     const FolderListing& entries = top.listing;
-    while (top.next < entries.size() && (!entries[top.next].isDirectory || entries[top.next].isOtherMount))
+    while (top.next < entries.size()) {
+      const ListedEntry e = entries[top.next];
+      if (e.isDirectory && !e.isOtherMount) break;
       ++top.next;
+    }
     if (top.next < entries.size()) {
-      const ListedEntry& child = entries[top.next++];
+      const ListedEntry child = entries[top.next++];
       const std::size_t before = relative_.size();
       if (!relative_.empty()) relative_.push_back('/');
       relative_ += child.name;
@@ -102,7 +105,7 @@ void AddMatchingFiles(FolderWalk& walk, const std::string& folderWithSlash, cons
   }
   FolderListing scratch;
   for (const ListedEntry& entry : walk.Listing(folder, scratch))
-    if (!entry.isDirectory && WildcardNameMatch(entry.name, names)) list.Append(part + entry.name);
+    if (!entry.isDirectory && WildcardNameMatch(entry.name, names)) list.Append(part + std::string(entry.name));
 }
 
 void AddMatchingFiles(const std::string& folderWithSlash, const std::string& pattern, WorkingList& list) {

@@ -331,20 +331,52 @@ TreeResult SafeTree::List(std::string_view path, FolderListing& out, const Entry
       ThrowPlatformError(err);
     }
     if (entry == nullptr) break;
-    ListedEntry listed{entry->d_name, false, false, {}};
     // Only folders need a stat: their identity, and their mount, which tells a mount point.
     if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) {
       EntryStat st;
       if (StatAt(fd, entry->d_name, AT_SYMLINK_NOFOLLOW, st) < 0) continue;  // vanished
-      listed.isDirectory = S_ISDIR(st.st.st_mode);
-      listed.isOtherMount = listed.isDirectory && !st.id.SameMount(rootId_);
-      listed.id = st.id;
+      const bool isDirectory = S_ISDIR(st.st.st_mode);
+      out.Add(entry->d_name, isDirectory, isDirectory && !st.id.SameMount(rootId_), st.id);
+    } else {
+      out.Add(entry->d_name, false, false, {});
     }
-    out.push_back(std::move(listed));
   }
   fs().CloseDir(dir);
-  std::sort(out.begin(), out.end(), [](const ListedEntry& a, const ListedEntry& b) { return NameLess(a.name, b.name); });
+  out.SortByName();
   return {};
+}
+
+void FolderListing::clear() {
+  names_.clear();
+  entries_.clear();
+  folders_.clear();
+}
+
+ListedEntry FolderListing::operator[](std::size_t k) const {
+  const Entry& e = entries_[k];
+  ListedEntry listed{NameOf(e), e.folder != kNoFolder, e.isOtherMount, {}};
+  if (listed.isDirectory) listed.id = folders_[e.folder];
+  return listed;
+}
+
+void FolderListing::Add(std::string_view name, bool isDirectory, bool isOtherMount, const EntryIdentity& id) {
+  // A name is at most NAME_MAX bytes; the arena of one folder stays far below 4 GiB.
+  if (name.size() > UINT16_MAX || names_.size() + name.size() > UINT32_MAX) ThrowOutOfRange();
+  Entry e;
+  e.nameAt = static_cast<std::uint32_t>(names_.size());
+  e.nameLength = static_cast<std::uint16_t>(name.size());
+  e.isOtherMount = isOtherMount;
+  if (isDirectory) {
+    e.folder = static_cast<std::uint32_t>(folders_.size());
+    folders_.push_back(id);
+  }
+  names_.append(name);
+  entries_.push_back(e);
+}
+
+void FolderListing::SortByName() {
+  std::sort(entries_.begin(), entries_.end(),
+            [this](const Entry& a, const Entry& b) { return NameLess(NameOf(a), NameOf(b)); });
 }
 
 }  // namespace quill

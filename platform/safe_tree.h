@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,14 +57,62 @@ struct TreeResult {
   bool done() const { return outcome == TreeOutcome::Done; }
 };
 
-// One entry of a folder's listing ("." and ".." never appear).
+// One entry of a folder's listing ("." and ".." never appear), as the
+// listing hands it out: the name lives in the listing.
 struct ListedEntry {
-  std::string name;
+  std::string_view name;
   bool isDirectory = false;   // a directory and not a link
   bool isOtherMount = false;  // a directory that is a mount point
   EntryIdentity id;           // stat'ed for directories only
 };
-using FolderListing = std::vector<ListedEntry>;  // in NameLess order
+
+// A folder's listing in NameLess order. A folder may hold millions of files:
+// their names lie in one arena and each entry is a small fixed record, with
+// an identity kept for the folders among them alone.
+class FolderListing {
+ public:
+  class Iterator {
+   public:
+    using value_type = ListedEntry;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const FolderListing* listing, std::size_t at) : listing_(listing), at_(at) {}
+    const ListedEntry& operator*() const { return current_ = (*listing_)[at_]; }
+    const ListedEntry* operator->() const { return &**this; }
+    Iterator& operator++() { return ++at_, *this; }
+    Iterator operator++(int) { Iterator was = *this; ++at_; return was; }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const FolderListing* listing_ = nullptr;
+    std::size_t at_ = 0;
+    mutable ListedEntry current_;
+  };
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void clear();
+  ListedEntry operator[](std::size_t k) const;
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, entries_.size()}; }
+
+  void Add(std::string_view name, bool isDirectory, bool isOtherMount, const EntryIdentity& id);
+  void SortByName();
+
+ private:
+  static constexpr std::uint32_t kNoFolder = UINT32_MAX;
+  struct Entry {
+    std::uint32_t nameAt = 0;
+    std::uint16_t nameLength = 0;
+    bool isOtherMount = false;
+    std::uint32_t folder = kNoFolder;  // its identity in folders_, for a directory
+  };
+  std::string_view NameOf(const Entry& e) const { return std::string_view(names_).substr(e.nameAt, e.nameLength); }
+
+  std::string names_;
+  std::vector<Entry> entries_;
+  std::vector<EntryIdentity> folders_;
+};
 
 class SafeTree {
  public:

@@ -82,7 +82,8 @@ class FolderRun {
                                                     code.ignoreSystemProtection));
     stage_.display.ShowPhase(PhaseLine::Lower, Message(MessageId::PhaseDeleting));
     const std::size_t count = stage_.files.Count();
-    for (std::size_t k = 0; k < count; ++k) HandleEntry(tree, stage_.files.At(k));
+    // Each entry's path is made when its turn comes: the list holds folders and names only.
+    for (std::size_t k = 0; k < count; ++k) HandleEntry(tree, stage_.files.Path(k));
     Finish(kStatusDone, MessageId::FolderDone);
   }
 
@@ -222,7 +223,7 @@ class FolderRun {
     FolderListing listing;
     const TreeResult r = tree.List(path, listing);
     holds = false;
-    for (const ListedEntry& e : listing) holds = holds || !stage_.dryRun->gone.contains(path + "/" + e.name);
+    for (const ListedEntry& e : listing) holds = holds || !stage_.dryRun->gone.contains(path + "/" + std::string(e.name));
     return r;
   }
   // The removal of an empty subfolder, or in a dry run what would stop it.

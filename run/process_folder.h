@@ -7,6 +7,7 @@
 
 #include "engine/interpreter.h"
 #include "engine/log_records.h"
+#include "engine/result_list.h"
 #include "engine/working_list.h"
 #include "platform/trash.h"
 
@@ -37,7 +38,7 @@ struct FolderStage {
   RunEnvironment& env;
   DryRunPlan* dryRun = nullptr;  // set: nothing is deleted, only planned
   WorkingLists lists;
-  WorkingList files;  // lstFiles, the result list
+  ResultList files;  // lstFiles, the result list: each entry its folder and its name
   // "UseTrash" = "1" of section "System", read once per run when the stage is
   // about to delete (or, in a dry run, plan) its first file: the files go to
   // the trash instead.

@@ -10,7 +10,7 @@ set -euo pipefail
 usage() {
   cat <<'TEXT'
 Usage: scripts/uninstall.sh [--purge]
-  --purge  also delete the data: Code.lst, Code.tmp, SaveDate.lst and the daily
+  --purge  also delete the data: Code.lst, Code.tmp, SaveDate.lst (and its index SaveDate.idx) and the daily
            logs in the program directory, and the settings store with its lock file
 Environment: PREFIX (default ~/.local).
 TEXT
@@ -92,7 +92,7 @@ for icon in "${icons[@]}"; do rmdir -- "${icon%/*}" "${icon%/*/*}" 2>/dev/null |
 shopt -s nullglob
 logs=("$program_dir"/????／??／??.QS)
 data=()
-for f in Code.lst Code.tmp SaveDate.lst; do [ -e "$program_dir/$f" ] || [ -L "$program_dir/$f" ] && data+=("$program_dir/$f"); done
+for f in Code.lst Code.tmp SaveDate.lst SaveDate.idx SaveDate.idx.tmp; do [ -e "$program_dir/$f" ] || [ -L "$program_dir/$f" ] && data+=("$program_dir/$f"); done
 data+=("${logs[@]}")
 stored=()
 for f in "$store" "$store-wal" "$store-shm" "$store-journal" "$store.lock"; do [ -e "$f" ] || [ -L "$f" ] && stored+=("$f"); done

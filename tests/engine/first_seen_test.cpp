@@ -482,5 +482,127 @@ TEST_F(FirstSeenTest, TwoProcessesUpdatingAtOnceLoseAndDoubleNothing) {
   for (const auto& [p, owner] : own) EXPECT_TRUE(live.contains(p)) << p;
 }
 
+
+// A store large enough to be looked up through SaveDate.idx: many records of
+// other files before the ones a test looks up.
+class IndexedStore : public FirstSeenTest {
+ protected:
+  IndexedStore() {
+    std::vector<Record> others;
+    for (int i = 0; i < 6000; ++i) others.push_back({"/elsewhere/d" + std::to_string(i % 37) + "/other" + std::to_string(i) + ".dat", "7", 0, 1.0, 2.0});
+    WriteFile(StorePath(), Encode(others));
+    otherRecords = others.size();
+  }
+  std::string IndexPath() const { return programDir / "SaveDate.idx"; }
+  std::size_t otherRecords = 0;
+};
+
+// Counts the bytes read with pread, to tell a look-up through the index from a read of the whole store.
+class CountingReads : public FileSystem {
+ public:
+  ssize_t PRead(int fd, void* buf, size_t count, off_t offset) override {
+    const ssize_t n = FileSystem::PRead(fd, buf, count, offset);
+    if (n > 0) bytes += static_cast<std::size_t>(n);
+    return n;
+  }
+  std::size_t bytes = 0;
+};
+
+TEST_F(IndexedStore, ALaterRunReadsItsOwnRecordsAndTheFirstRecordOfAPathStaysInCharge) {
+  const std::string a = File("a.tmp", "abc");
+  const std::string b = File("b.tmp", "abc");
+  const double aSince = OleDateFromTime(t0) - 3;
+  // a has two records: only the first counts, in every run and through every index.
+  std::string bytes = ReadFile(StorePath());
+  bytes += Encode({CurrentRecord(a, a, aSince), CurrentRecord(a, a, aSince - 100)});
+  WriteFile(StorePath(), bytes);
+
+  EXPECT_EQ(FirstSeenStore(programDir.path()).FirstSeenDate(a), aSince);
+  ASSERT_TRUE(Exists(IndexPath()));
+  struct stat st {};
+  ASSERT_EQ(::lstat(IndexPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  Later(1);
+  EXPECT_EQ(FirstSeenStore(programDir.path()).FirstSeenDate(b), Now());
+  // b changes length: its record moves to the end and the old one is blanked.
+  Later(1);
+  WriteFile(b, "a longer content");
+  EXPECT_EQ(FirstSeenStore(programDir.path()).FirstSeenDate(b), Now());
+  const double bSince = Now();
+  Later(1);
+
+  CountingReads counting;
+  {
+    ScopedFileSystem use(counting);
+    FirstSeenStore later(programDir.path());
+    EXPECT_EQ(later.FirstSeenDate(a), aSince);
+    EXPECT_EQ(later.FirstSeenDate(b), bSince);
+  }
+  EXPECT_LT(counting.bytes, ReadFile(StorePath()).size() / 2) << "the whole store was read";
+  const auto records = Records();
+  ASSERT_EQ(records.size(), otherRecords + 4);
+  EXPECT_TRUE(records[otherRecords + 2].Blanked());
+}
+
+struct IndexDamage : quilltest::NamedRow {
+  std::function<void(const std::string& index, const std::string& store)> damage;
+};
+
+class DamagedIndex : public IndexedStore, public ::testing::WithParamInterface<IndexDamage> {};
+
+// The index is a help, never an authority: whatever became of it, a look-up
+// answers from the store's first record of the path and adds no second one.
+TEST_P(DamagedIndex, IsNeverTrustedAndIsMadeAgain) {
+  const std::string a = File("a.tmp", "abc");
+  const std::string b = File("b.tmp", "abcd");
+  EXPECT_EQ(FirstSeenStore(programDir.path()).FirstSeenDate(a), OleDateFromTime(t0));
+  EXPECT_EQ(FirstSeenStore(programDir.path()).FirstSeenDate(b), OleDateFromTime(t0));
+  ASSERT_TRUE(Exists(IndexPath()));
+  GetParam().damage(IndexPath(), StorePath());
+  Later(2);
+  for (int run = 0; run < 2; ++run) {
+    FirstSeenStore store(programDir.path());
+    EXPECT_EQ(store.FirstSeenDate(a), OleDateFromTime(t0)) << run;
+    EXPECT_EQ(store.FirstSeenDate(b), OleDateFromTime(t0)) << run;
+  }
+  std::size_t ofA = 0;
+  for (const Record& r : Records()) ofA += r.filePath == a;
+  EXPECT_EQ(ofA, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstSeenIndex, DamagedIndex,
+    ::testing::Values(
+        IndexDamage{{"Missing"}, [](const std::string& index, const std::string&) { ::unlink(index.c_str()); }},
+        IndexDamage{{"CutShort"},
+                    [](const std::string& index, const std::string&) {
+                      const std::string bytes = ReadFile(index);
+                      WriteFile(index, bytes.substr(0, bytes.size() / 2));
+                    }},
+        IndexDamage{{"SlotsOverwritten"},
+                    [](const std::string& index, const std::string&) {
+                      std::string bytes = ReadFile(index);
+                      std::fill(bytes.begin() + 128, bytes.end(), '\xab');
+                      WriteFile(index, bytes);
+                    }},
+        IndexDamage{{"HeaderOverwritten"},
+                    [](const std::string& index, const std::string&) {
+                      std::string bytes = ReadFile(index);
+                      bytes[20] ^= 1;
+                      WriteFile(index, bytes);
+                    }},
+        // Another program wrote the store without the index: its records shift.
+        IndexDamage{{"StoreWrittenAnew"},
+                    [](const std::string&, const std::string& store) {
+                      const std::string bytes = ReadFile(store);
+                      WriteFile(store, Encode({{"/new/first.dat", "1", 0, 1.0, 1.0}}) + bytes);
+                    }},
+        IndexDamage{{"ALinkInItsPlace"},
+                    [](const std::string& index, const std::string& store) {
+                      ::unlink(index.c_str());
+                      ASSERT_EQ(::symlink(store.c_str(), index.c_str()), 0);
+                    }}),
+    quilltest::RowName());
+
 }  // namespace
 }  // namespace quill::testing
