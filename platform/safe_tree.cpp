@@ -247,14 +247,28 @@ TreeResult SafeTree::Locate(std::string_view path, std::string& parent, std::str
 
 TreeResult SafeTree::Stat(std::string_view path, EntryStat& out) {
   if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
-  if (StatAt(cursorFd(), leafScratch_.c_str(), AT_SYMLINK_NOFOLLOW, out) < 0) return FromErrno(errno);
-  if (!out.id.SameMount(rootId_)) return Outcome(TreeOutcome::OtherMount);
-  return {};
+  return StatIn(cursorFd(), leafScratch_.c_str(), out);
 }
 
 TreeResult SafeTree::DeleteFile(std::string_view path) {
   if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
-  if (RemoveAt(cursorFd(), leafScratch_.c_str(), 0) < 0) return FromErrno(errno);
+  return DeleteIn(cursorFd(), leafScratch_.c_str());
+}
+
+TreeResult SafeTree::Parent(std::string_view path, int& parentFd, std::string& relativeFolder, std::string& name) {
+  if (TreeResult r = Locate(path, relativeFolder, name); !r.done()) return r;
+  parentFd = cursorFd();
+  return {};
+}
+
+TreeResult SafeTree::StatIn(int parentFd, const char* name, EntryStat& out) const {
+  if (StatAt(parentFd, name, AT_SYMLINK_NOFOLLOW, out) < 0) return FromErrno(errno);
+  if (!out.id.SameMount(rootId_)) return Outcome(TreeOutcome::OtherMount);
+  return {};
+}
+
+TreeResult SafeTree::DeleteIn(int parentFd, const char* name) {
+  if (RemoveAt(parentFd, name, 0) < 0) return FromErrno(errno);
   return {};
 }
 

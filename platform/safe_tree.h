@@ -166,6 +166,17 @@ class SafeTree {
   // The one place where an entry leaves its folder: unlinkat(parentFd, name, flags).
   static int RemoveAt(int parentFd, const char* name, int flags);
 
+  // Stat and DeleteFile cut in two, so that the entry's own step can run on
+  // another thread: Parent brings the tree to the folder that holds path (all
+  // of the rules above) and hands out its descriptor, valid until the next
+  // call on the tree (dup it to keep it), the entry's name and the folder's
+  // relative part ("" for the folder itself). StatIn and DeleteIn touch
+  // nothing of the tree but its root's identity, so several threads may call
+  // them at once.
+  TreeResult Parent(std::string_view path, int& parentFd, std::string& relativeFolder, std::string& name);
+  TreeResult StatIn(int parentFd, const char* name, EntryStat& out) const;
+  static TreeResult DeleteIn(int parentFd, const char* name);
+
  private:
   // Brings the cursor to the folder at relative (already resolved); on Done,
   // cursorFd() is a descriptor of it.

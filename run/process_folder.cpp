@@ -4,7 +4,11 @@
 
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/code_file.h"
 #include "engine/deletion_guard.h"
@@ -15,6 +19,7 @@
 #include "platform/ole_date.h"
 #include "platform/path_rules.h"
 #include "platform/safe_tree.h"
+#include "run/deletion_pool.h"
 #include "run/run_display.h"
 #include "run/run_log.h"
 #include "settings/settings_keys.h"
@@ -81,9 +86,7 @@ class FolderRun {
     protection_ = ProtectedMatcher(ChooseProtection(ReadProtectedNames(stage_.store), code.ignoreUserProtection,
                                                     code.ignoreSystemProtection));
     stage_.display.ShowPhase(PhaseLine::Lower, Message(MessageId::PhaseDeleting));
-    const std::size_t count = stage_.files.Count();
-    // Each entry's path is made when its turn comes: the list holds folders and names only.
-    for (std::size_t k = 0; k < count; ++k) HandleEntry(tree, stage_.files.Path(k));
+    DeleteSelected(tree);
     Finish(kStatusDone, MessageId::FolderDone);
   }
 
@@ -95,51 +98,296 @@ class FolderRun {
   }
   void Finish(std::uint8_t status, MessageId message) { Finish(status, std::string(StoredText(message))); }
 
-  void FillNames(const std::string& path) {
+  void FillNames(FileRecord& file, const std::string& path) const {
     const PathParts parts = SplitPath(path);
-    file_.fileName = parts.name;
+    file.fileName.assign(parts.name);
     // All before the last "/": the log keeps an entry of the root with an empty
     // directory, where SplitPath gives "/".
-    file_.directory = parts.hasFolder ? path.substr(0, path.size() - parts.name.size() - 1) : std::string();
-    file_.folder = record_.folder;
+    if (parts.hasFolder) {
+      file.directory.assign(path, 0, path.size() - parts.name.size() - 1);
+    } else {
+      file.directory.clear();
+    }
+    file.folder = record_.folder;
+  }
+
+  // A folder of the tree held open for the entries in it that are out.
+  struct PinnedFolder {
+    explicit PinnedFolder(int& count) : live(count) { ++live; }
+    ~PinnedFolder() { --live; }
+    PinnedFolder(const PinnedFolder&) = delete;
+    PinnedFolder& operator=(const PinnedFolder&) = delete;
+    int& live;  // the stage's count of pinned folders (its thread only)
+    Fd fd;
+    std::string relative;
+    std::string path;  // as the trash records it: no trailing "/" but for the root
+  };
+
+  // One entry of the result list on its way through the deletion: prepared
+  // on the stage's thread (every guard that needs no stat of the entry),
+  // carried out by Carry (its stat and, when the guard let it, its deletion:
+  // on a worker of the pool, or right away with one worker), then concluded
+  // and logged on the stage's thread in list order.
+  struct Entry {
+    std::string path;        // made from the result list when prepared
+    bool skipped = false;    // gives no record
+    bool toCarry = false;    // its stat is still to be made
+    TreeResult reached;      // of the way to its folder, then of its own stat
+    EntryStat stat;
+    std::optional<Verdict> kept;  // protected, or too long for its record
+    std::exception_ptr unjudged;  // the guard could not judge it: raised at its turn
+    int parentFd = -1;
+    std::shared_ptr<const PinnedFolder> folder;  // keeps parentFd open while the entry is out
+    std::string relative;  // its path below the folder, dots resolved
+    std::string name;
+    FileRecord record;     // the names, filled when prepared
+    TreeResult removal;    // deleted: done
+    TrashOutcome moved;    // moved to the trash
+  };
+
+  // The pool's workers this run asks for; none for one worker or a dry run,
+  // whose plan each entry must see as the ones before it left it.
+  DeletionPool* PoolOfRun() {
+    if (stage_.dryRun) return nullptr;
+    if (!stage_.workers)
+      stage_.workers = DeletionPool::WorkersFor(static_cast<int>(ReadRangeSetting(stage_.store, kDeleteWorkersSetting)));
+    if (*stage_.workers <= 1) return nullptr;
+    if (!stage_.pool) stage_.pool = std::make_shared<DeletionPool>(*stage_.workers);
+    return stage_.pool.get();
+  }
+
+  // Deletes the result list's entries and logs each in list order. With a
+  // pool, at most DeletionPool::kMostUnlogged entries are out at once, and
+  // an entry goes out only when no entry still out is the same path or a
+  // folder above it (a subfolder is judged when its turn comes, as the ones
+  // before it left the tree).
+  void DeleteSelected(SafeTree& tree) {
+    const std::size_t count = stage_.files.Count();
+    DeletionPool* pool = PoolOfRun();
+    trash_ = stage_.dryRun ? nullptr : TrashOfRun();
+    const std::size_t window = pool ? DeletionPool::kMostUnlogged : 1;
+    const std::size_t chunk = pool ? pool->ChunkSize() : 1;
+    const std::uint64_t base = pool ? pool->NextNumber() : 0;
+    std::vector<Entry> ring(window);
+    auto at = [&](std::size_t k) -> Entry& { return ring[(base + k) % window]; };
+    const DeletionPool::Step step = [&](std::uint64_t number) { Carry(tree, ring[number % window]); };
+    std::size_t prepared = 0, handed = 0, logged = 0;
+    auto handOut = [&](std::size_t end) {
+      if (pool) {
+        pool->HandOut(step, base + handed, end - handed);
+      } else {
+        for (std::size_t k = handed; k < end; ++k) Carry(tree, at(k));
+      }
+      handed = end;
+    };
+    auto conclude = [&] {
+      Conclude(tree, at(logged));
+      ++logged;
+    };
+    // Whatever ends the folder, no worker is left holding one of its entries.
+    struct Drain {
+      DeletionPool* pool;
+      std::uint64_t base;
+      const std::size_t& from;
+      const std::size_t& to;
+      ~Drain() {
+        if (pool)
+          for (std::size_t k = from; k < to; ++k) pool->WaitFor(base + k);
+      }
+    } drain{pool, base, logged, handed};
+
+    out_.clear();
+    pinned_.reset();
+    clearFolder_.reset();
+    while (logged < count) {
+      while (prepared < count && prepared - logged < window) {
+        Entry& e = at(prepared);
+        if (const Wait wait = Prepare(tree, e, prepared, pool != nullptr); wait != Wait::None) {
+          // Prepared again once the entries out are logged (all, or enough to free a folder's descriptor).
+          handOut(prepared);
+          while (logged < handed && (wait == Wait::All || pinsOut_ >= kMostPinnedFolders)) {
+            pool->WaitFor(base + logged);
+            conclude();
+          }
+          continue;
+        }
+        if (pool && e.toCarry) out_.insert(e.relative);
+        ++prepared;
+        if (prepared - handed >= chunk) handOut(prepared);
+      }
+      if (prepared > handed) handOut(prepared);
+      if (logged < handed) {
+        if (pool) pool->WaitFor(base + logged);
+        conclude();
+        while (logged < handed && (!pool || pool->Finished(base + logged))) conclude();
+      }
+    }
+  }
+
+  // Why an entry cannot go out yet.
+  enum class Wait {
+    None,
+    All,   // an entry out is the same path or a folder above it
+    Pin,   // as many folders as kMostPinnedFolders are held open for the entries out
+  };
+  // Few enough to leave a low descriptor limit room (a chain of folders has one entry in each).
+  static constexpr int kMostPinnedFolders = 16;
+
+  Wait Prepare(SafeTree& tree, Entry& e, std::size_t index, bool pinning) {
+    e.skipped = false;
+    e.toCarry = false;
+    e.kept.reset();
+    e.unjudged = nullptr;
+    e.stat = EntryStat();
+    e.folder.reset();
+    e.removal = TreeResult();
+    e.moved = TrashOutcome();
+    // Each entry's path is made when its turn comes: the list holds folders and names only.
+    e.path = stage_.files.Path(index);
+    const std::string& path = e.path;
+    // No entry has a NUL in its name: the system calls would see only the
+    // part before it, and the guard would judge a name that is not deleted.
+    // A dry run skips what it has planned away already.
+    if (path.find('\0') != std::string::npos || (stage_.dryRun && stage_.dryRun->gone.contains(path))) {
+      e.skipped = true;
+      return Wait::None;
+    }
+    e.reached = tree.Parent(path, e.parentFd, folderScratch_, e.name);
+    if (!e.reached.done()) return Wait::None;  // the way to it decides: no stat of its own
+    e.relative = folderScratch_;
+    if (!e.relative.empty()) e.relative.push_back('/');
+    e.relative += e.name;
+    if (pinning) {
+      if (const Wait wait = Pin(tree, folderScratch_, e); wait != Wait::None) return wait;
+      if (!e.reached.done()) return Wait::None;
+      if (!MayGoOut(e)) return Wait::All;
+    } else if (!pinned_ || pinned_->relative != folderScratch_) {
+      pinned_ = MakePin(tree, folderScratch_, Fd());
+    }
+    e.folder = pinned_;
+    e.toCarry = true;
+    FillNames(e.record, path);
+    e.record.message.clear();
+    // The guard's rules of the name: no file goes without its record. A
+    // pattern that cannot be read breaks the folder off when its turn comes.
+    try {
+      if (!FitsEncoding(e.record)) {
+        e.kept = NotDone(MessageId::RecordTooLong);
+      } else if (protection_.IsProtected(path)) {
+        e.kept = Verdict{kStatusProtected, std::string(StoredText(MessageId::FileProtected))};
+      }
+    } catch (const std::exception&) {
+      e.unjudged = std::current_exception();
+      e.kept = NotDone(std::string());
+    }
+    return Wait::None;
+  }
+
+  std::shared_ptr<const PinnedFolder> MakePin(SafeTree& tree, const std::string& relative, Fd fd) {
+    auto pin = std::make_shared<PinnedFolder>(pinsOut_);
+    pin->fd = std::move(fd);
+    pin->relative = relative;
+    pin->path = tree.prefix() + relative;
+    if (pin->path.size() > 1 && pin->path.back() == '/') pin->path.pop_back();
+    return pin;
+  }
+
+  // The tree moves on while the entry is out: the entry keeps its folder open.
+  Wait Pin(SafeTree& tree, const std::string& relative, Entry& e) {
+    if (!pinned_ || pinned_->relative != relative) {
+      if (pinsOut_ >= kMostPinnedFolders) return Wait::Pin;
+      const int fd = fs().Dup(e.parentFd);
+      if (fd < 0) {
+        e.reached = TreeResult{TreeOutcome::Failed, errno};
+        return Wait::None;
+      }
+      pinned_ = MakePin(tree, relative, Fd(fd));
+      // The trash of the folder's mount is found here, once, so workers only read it.
+      if (trash_) trash_->PlaceOf(pinned_->fd.get(), pinned_->path);
+    }
+    e.parentFd = pinned_->fd.get();
+    return Wait::None;
+  }
+
+  // Whether no entry that is out is this path or a folder above it. The
+  // folders above are asked once per folder: the entries that go out
+  // meanwhile lie in that folder, never above it.
+  bool MayGoOut(const Entry& e) {
+    if (out_.contains(e.relative)) return false;
+    const std::string& folder = pinned_->relative;
+    if (clearFolder_ && *clearFolder_ == folder) return true;
+    for (std::string_view f = folder; !f.empty(); f = SplitPath(f).folder) {
+      if (out_.contains(f)) return false;
+      if (f.find('/') == std::string_view::npos) break;
+    }
+    clearFolder_ = folder;
+    return true;
+  }
+
+  // The entry's own stat and, when the guard let it go, its deletion. Runs
+  // on a worker: it touches nothing but the entry and the file system.
+  void Carry(const SafeTree& tree, Entry& e) const {
+    if (!e.toCarry) return;
+    e.reached = tree.StatIn(e.parentFd, e.name.c_str(), e.stat);
+    if (!e.reached.done() || S_ISDIR(e.stat.st.st_mode) || e.kept || stage_.dryRun) return;
+    if (trash_) {
+      e.moved = trash_->MoveToTrash(e.parentFd, e.folder->path, e.name);
+    } else {
+      e.removal = SafeTree::DeleteIn(e.parentFd, e.name.c_str());
+    }
   }
 
   // Every entry that is no folder gives one file record and counts as
   // examined, whatever becomes of it, so the counters equal the records.
-  void HandleEntry(SafeTree& tree, const std::string& path) {
-    // No entry has a NUL in its name: the system calls would see only the
-    // part before it, and the guard would judge a name that is not deleted.
-    if (path.find('\0') != std::string::npos) return;
-    if (stage_.dryRun && stage_.dryRun->gone.contains(path)) return;  // the run deleted it already
+  void Conclude(SafeTree& tree, Entry& e) {
+    if (e.toCarry) out_.erase(e.relative);
+    e.folder.reset();  // its folder's descriptor is no longer needed
+    if (e.skipped) return;
+    const TreeResult& reached = e.reached;
+    if (reached.outcome == TreeOutcome::Missing) return;  // vanished, or never there
+    const std::string& path = e.path;
     // One stat from the folder's descriptor answers existence, kind, size and
     // date; a link is a file.
-    EntryStat entry;
-    const TreeResult reached = tree.Stat(path, entry);
-    if (reached.outcome == TreeOutcome::Missing) return;  // vanished, or never there
     const bool statted = reached.done() || reached.outcome == TreeOutcome::OtherMount;
-    if (statted && S_ISDIR(entry.st.st_mode)) return HandleSubfolder(tree, path, !reached.done());
+    if (statted && S_ISDIR(e.stat.st.st_mode)) {
+      pinned_.reset();  // the tree moves: the next entry pins its folder afresh
+      return HandleSubfolder(tree, path, !reached.done());
+    }
 
-    FillNames(path);
+    FileRecord& file = e.record;
+    if (!e.toCarry) FillNames(file, path);
     stage_.display.ShowProgress(path.size() >= folder_.size() - 1 ? path.substr(folder_.size() - 1) : path);
-    const std::int64_t size = statted ? entry.st.st_size : 0;
-    file_.size = ClampToInt32(size);
-    file_.modified = statted ? OleDateFromTime(entry.st.st_mtime) : 0;
+    const std::int64_t size = statted ? e.stat.st.st_size : 0;
+    file.size = ClampToInt32(size);
+    file.modified = statted ? OleDateFromTime(e.stat.st.st_mtime) : 0;
     Count(record_.filesExamined);
     Count(stage_.run.filesExamined);
     AddClamped(stage_.run.bytesExamined, size);
 
-    if (const std::optional<Verdict> kept = Guard(reached, path)) {
-      file_.status = kept->status;
-      file_.message = kept->message;
+    if (reached.done() && e.unjudged) std::rethrow_exception(e.unjudged);
+    if (const std::optional<Verdict> kept = Guard(reached, e)) {
+      file.status = kept->status;
+      file.message = kept->message;
+    } else if (stage_.dryRun) {
+      DryRunVerdict(tree, file, path, size);
+    } else if (trash_) {
+      if (!e.moved.moved) {
+        SetVerdict(file, NotDone(e.moved.message));
+      } else {
+        CountFreed(file, size, MessageId::FileTrashed);
+      }
+    } else if (!e.removal.done()) {
+      SetVerdict(file, NotDone(MessageId::FileInUse));
     } else {
-      DeleteOrTrash(tree, path, size);
+      CountFreed(file, size, MessageId::FileDeleted);
     }
-    WriteEntry(file_);
+    WriteEntry(file);
   }
 
   // Every reason to leave a file alone, in one place and before anything is
-  // done to it: the dry run and the run ask the same.
-  std::optional<Verdict> Guard(const TreeResult& reached, const std::string& path) {
+  // done to it: the dry run and the run ask the same. The way to the file
+  // and its stat come first, then the rules of its name.
+  std::optional<Verdict> Guard(const TreeResult& reached, const Entry& e) {
     switch (reached.outcome) {
       case TreeOutcome::OutsideTree: return NotDone(MessageId::OutsideFolder);
       case TreeOutcome::OtherMount: return NotDone(MessageId::MountPoint);
@@ -148,55 +396,34 @@ class FolderRun {
       case TreeOutcome::Done:
       case TreeOutcome::Missing: break;
     }
-    // No file goes without its record.
-    if (!FitsEncoding(file_)) return NotDone(MessageId::RecordTooLong);
-    if (protection_.IsProtected(path)) return Verdict{kStatusProtected, std::string(StoredText(MessageId::FileProtected))};
-    return std::nullopt;
+    return e.kept;
   }
 
-  void DeleteOrTrash(SafeTree& tree, const std::string& path, std::int64_t size) {
-    if (stage_.dryRun) {
-      // What the run will meet when it tries, told without trying.
-      Message blocker;
-      if (const TreeResult r = tree.CheckRemovable(path, blocker); !r.done()) {
-        SetVerdict(NotDone(ErrorText(r.error)));
-      } else if (!blocker.empty()) {
-        SetVerdict(NotDone(blocker.Japanese()));
-      } else {
-        Plan(path);
-        CountFreed(size, UsesTrash() ? MessageId::FileTrashed : MessageId::FileDeleted);
-      }
-    } else if (Trash* trash = TrashOfRun()) {
-      // Into the trash from the parent's descriptor; a file without a usable trash stays, and says why.
-      TrashOutcome moved;
-      if (!tree.AtParent(path, [&](int parentFd, const std::string& parent, const std::string& name) {
-                 moved = trash->MoveToTrash(parentFd, parent, name);
-               }).done()) {
-        SetVerdict(NotDone(MessageId::FileInUse));
-      } else if (!moved.moved) {
-        SetVerdict(NotDone(moved.message));
-      } else {
-        CountFreed(size, MessageId::FileTrashed);
-      }
-    } else if (!tree.DeleteFile(path).done()) {
-      SetVerdict(NotDone(MessageId::FileInUse));
+  // What the run will meet when it tries, told without trying.
+  void DryRunVerdict(SafeTree& tree, FileRecord& file, const std::string& path, std::int64_t size) {
+    Message blocker;
+    if (const TreeResult r = tree.CheckRemovable(path, blocker); !r.done()) {
+      SetVerdict(file, NotDone(ErrorText(r.error)));
+    } else if (!blocker.empty()) {
+      SetVerdict(file, NotDone(blocker.Japanese()));
     } else {
-      CountFreed(size, MessageId::FileDeleted);
+      Plan(path);
+      CountFreed(file, size, UsesTrash() ? MessageId::FileTrashed : MessageId::FileDeleted);
     }
   }
 
-  void SetVerdict(Verdict verdict) {
-    file_.status = verdict.status;
-    file_.message = std::move(verdict.message);
+  static void SetVerdict(FileRecord& file, Verdict verdict) {
+    file.status = verdict.status;
+    file.message = std::move(verdict.message);
   }
 
   // A file that left its folder, deleted or moved to the trash.
-  void CountFreed(std::int64_t size, MessageId message) {
+  void CountFreed(FileRecord& file, std::int64_t size, MessageId message) {
     Count(record_.filesDeleted);
     Count(stage_.run.filesDeleted);
     AddClamped(stage_.run.bytesDeleted, size);
-    file_.status = kStatusDone;
-    file_.message = StoredText(message);
+    file.status = kStatusDone;
+    file.message = StoredText(message);
   }
 
   // Records too long for their encoding were refused above; here they are cut to fit the log.
@@ -273,7 +500,12 @@ class FolderRun {
   const std::string folder_;  // F: the folder as listed, with its trailing "/"
   FolderRecord& record_;
   ProtectedMatcher protection_{std::nullopt};  // parsed once per folder
-  FileRecord file_;
+  Trash* trash_ = nullptr;                     // set: files go to the trash
+  std::unordered_set<std::string_view> out_;   // the relative paths of the entries out, held by their entries
+  std::shared_ptr<const PinnedFolder> pinned_;  // the folder of the entries last prepared
+  int pinsOut_ = 0;                             // pinned folders alive
+  std::optional<std::string> clearFolder_;     // a folder with no entry out above it
+  std::string folderScratch_;
   SubfolderRecord subfolder_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The folder stage: one configured folder's program run, then deletion of
 // what it selected, logged entry by entry and counted into the run.
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 
 namespace quill {
 
+class DeletionPool;
 class RunDisplay;
 class LogSink;
 class SettingsStore;
@@ -44,6 +46,11 @@ struct FolderStage {
   // the trash instead.
   std::optional<bool> useTrash;
   std::optional<Trash> trash;
+  // "DeleteWorkers" of section "System", read at the first folder with
+  // something to delete; with more than one, the pool is started then and
+  // serves every later folder of the run.
+  std::optional<int> workers;
+  std::shared_ptr<DeletionPool> pool;
 };
 
 // Handles the folder as listed in Code.lst (with or without a trailing "/").

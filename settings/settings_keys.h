@@ -39,6 +39,9 @@ struct RangeSetting {
 inline constexpr RangeSetting kLeftSetting{"Left", NumberKind::Decimal, 4, 100};      // percent of the screen width
 inline constexpr RangeSetting kTopSetting{"Top", NumberKind::Decimal, 6, 100};        // percent of the screen height
 inline constexpr RangeSetting kWaitTimeSetting{"WaitTime", NumberKind::Whole, 0, 120};  // seconds of countdown
+// Threads that delete a folder's selected files at once (0 and 1: one, in
+// turn); never more than the CPUs. The log keeps its order either way.
+inline constexpr RangeSetting kDeleteWorkersSetting{"DeleteWorkers", NumberKind::Whole, 4, 8};
 // The sibling's own window settings, which the split of the predecessor writes.
 inline constexpr RangeSetting kSiblingLeftSetting{"Left", NumberKind::Decimal, 24, 100};
 inline constexpr RangeSetting kSiblingTopSetting{"Top", NumberKind::Decimal, 6, 100};

@@ -7,10 +7,12 @@
 namespace quill::testing {
 
 void FaultInjectingFileSystem::FailNth(int n, int errnum, std::set<FsCall> kinds, bool sticky) {
+  std::lock_guard lock(mutex_);
   faults_.push_back(Fault{std::move(kinds), n, errnum, sticky});
 }
 
 void FaultInjectingFileSystem::Reset() {
+  std::lock_guard lock(mutex_);
   faults_.clear();
   writeLimit_ = 0;
   calls_.clear();
@@ -20,12 +22,14 @@ void FaultInjectingFileSystem::Reset() {
 int FaultInjectingFileSystem::Count(FsCall kind) const { return CountOf({kind}); }
 
 int FaultInjectingFileSystem::CountOf(const std::set<FsCall>& kinds) const {
+  std::lock_guard lock(mutex_);
   int count = 0;
   for (FsCall c : calls_) count += kinds.count(c) ? 1 : 0;
   return count;
 }
 
 int FaultInjectingFileSystem::Enter(FsCall kind) {
+  std::lock_guard lock(mutex_);
   calls_.push_back(kind);
   int errnum = 0;
   for (Fault& f : faults_) {

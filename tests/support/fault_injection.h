@@ -8,7 +8,9 @@
 //   });
 //
 // or by hand with FaultInjectingFileSystem, FailNth and ScopedFileSystem.
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,15 +33,19 @@ class FaultInjectingFileSystem : public FileSystem {
   // bytes (0: no limit), as a full disk or a signal may cut a write short.
   // An armed EINTR is retried by fs() like a real one, so it shows in the
   // counts as two calls.
-  void LimitWrites(std::size_t bytes) { writeLimit_ = bytes; }
+  void LimitWrites(std::size_t bytes) { writeLimit_.store(bytes); }
 
   // Forgets the armed faults, the counts and the write limit.
   void Reset();
 
   int Count(FsCall kind) const;
   int CountOf(const std::set<FsCall>& kinds) const;
-  int TotalCount() const { return static_cast<int>(calls_.size()); }
-  // Every call made, in order.
+  int TotalCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(calls_.size());
+  }
+  // Every call made, in order (read once the calls are over: the deleter's
+  // workers call from several threads, which the counting above allows).
   const std::vector<FsCall>& calls() const { return calls_; }
   // The calls that were made to fail, in order.
   const std::vector<FsCall>& failed() const { return failed_; }
@@ -59,10 +65,14 @@ class FaultInjectingFileSystem : public FileSystem {
   // Records the call; returns the errno it must fail with, or 0 to forward it.
   int Enter(FsCall kind);
 
-  std::size_t Cut(std::size_t count) const { return writeLimit_ && count > writeLimit_ ? writeLimit_ : count; }
+  std::size_t Cut(std::size_t count) const {
+    const std::size_t limit = writeLimit_.load();
+    return limit && count > limit ? limit : count;
+  }
 
+  mutable std::mutex mutex_;  // the faults and the records of calls
   std::vector<Fault> faults_;
-  std::size_t writeLimit_ = 0;
+  std::atomic<std::size_t> writeLimit_ = 0;
   std::vector<FsCall> calls_;
   std::vector<FsCall> failed_;
 };
