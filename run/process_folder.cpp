@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/code_file.h"
@@ -118,6 +118,7 @@ class FolderRun {
     PinnedFolder(const PinnedFolder&) = delete;
     PinnedFolder& operator=(const PinnedFolder&) = delete;
     int& live;  // the stage's count of pinned folders (its thread only)
+    std::uint64_t number = 0;  // from 1, never the same twice in a run
     Fd fd;
     std::string relative;
     std::string path;  // as the trash records it: no trailing "/" but for the root
@@ -139,6 +140,7 @@ class FolderRun {
     int parentFd = -1;
     std::shared_ptr<const PinnedFolder> folder;  // keeps parentFd open while the entry is out
     std::string relative;  // its path below the folder, dots resolved
+    std::uint64_t hash = 0;  // of relative
     std::string name;
     FileRecord record;     // the names, filled when prepared
     TreeResult removal;    // deleted: done
@@ -198,7 +200,7 @@ class FolderRun {
 
     out_.clear();
     pinned_.reset();
-    clearFolder_.reset();
+    clearPin_ = 0;
     while (logged < count) {
       while (prepared < count && prepared - logged < window) {
         Entry& e = at(prepared);
@@ -211,7 +213,7 @@ class FolderRun {
           }
           continue;
         }
-        if (pool && e.toCarry) out_.insert(e.relative);
+        if (pool && e.toCarry) out_.emplace(e.hash, e.relative);
         ++prepared;
         if (prepared - handed >= chunk) handOut(prepared);
       }
@@ -257,6 +259,7 @@ class FolderRun {
     e.relative = folderScratch_;
     if (!e.relative.empty()) e.relative.push_back('/');
     e.relative += e.name;
+    e.hash = PathHash(e.relative);
     if (pinning) {
       if (const Wait wait = Pin(tree, folderScratch_, e); wait != Wait::None) return wait;
       if (!e.reached.done()) return Wait::None;
@@ -285,6 +288,7 @@ class FolderRun {
 
   std::shared_ptr<const PinnedFolder> MakePin(SafeTree& tree, const std::string& relative, Fd fd) {
     auto pin = std::make_shared<PinnedFolder>(pinsOut_);
+    pin->number = ++pinsMade_;
     pin->fd = std::move(fd);
     pin->relative = relative;
     pin->path = tree.prefix() + relative;
@@ -310,18 +314,44 @@ class FolderRun {
   }
 
   // Whether no entry that is out is this path or a folder above it. The
-  // folders above are asked once per folder: the entries that go out
-  // meanwhile lie in that folder, never above it.
+  // folders above are asked once per folder (the entries that go out
+  // meanwhile lie in it, never above it), in one pass over its path: the
+  // entries out are found by the hash of their path, which grows with each
+  // character, so a deep folder costs its length, not its length squared.
   bool MayGoOut(const Entry& e) {
-    if (out_.contains(e.relative)) return false;
+    if (IsOut(e.hash, e.relative)) return false;
+    if (clearPin_ == pinned_->number) return true;
     const std::string& folder = pinned_->relative;
-    if (clearFolder_ && *clearFolder_ == folder) return true;
-    for (std::string_view f = folder; !f.empty(); f = SplitPath(f).folder) {
-      if (out_.contains(f)) return false;
-      if (f.find('/') == std::string_view::npos) break;
+    std::uint64_t h = kPathHashStart;
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+      if (folder[i] == '/' && IsOut(h, std::string_view(folder).substr(0, i))) return false;
+      h = PathHashStep(h, folder[i]);
     }
-    clearFolder_ = folder;
+    if (!folder.empty() && IsOut(h, folder)) return false;
+    clearPin_ = pinned_->number;
     return true;
+  }
+  static constexpr std::uint64_t kPathHashStart = 14695981039346656037ull;  // FNV-1a
+  static std::uint64_t PathHashStep(std::uint64_t h, char c) {
+    return (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  static std::uint64_t PathHash(std::string_view path) {
+    std::uint64_t h = kPathHashStart;
+    for (char c : path) h = PathHashStep(h, c);
+    return h;
+  }
+  bool IsOut(std::uint64_t hash, std::string_view path) const {
+    for (auto [it, end] = out_.equal_range(hash); it != end; ++it)
+      if (it->second == path) return true;
+    return false;
+  }
+  void TakeBack(const Entry& e) {
+    for (auto [it, end] = out_.equal_range(e.hash); it != end; ++it) {
+      if (it->second.data() == e.relative.data()) {
+        out_.erase(it);
+        return;
+      }
+    }
   }
 
   // The entry's own stat and, when the guard let it go, its deletion. Runs
@@ -340,7 +370,7 @@ class FolderRun {
   // Every entry that is no folder gives one file record and counts as
   // examined, whatever becomes of it, so the counters equal the records.
   void Conclude(SafeTree& tree, Entry& e) {
-    if (e.toCarry) out_.erase(e.relative);
+    if (e.toCarry) TakeBack(e);
     e.folder.reset();  // its folder's descriptor is no longer needed
     if (e.skipped) return;
     const TreeResult& reached = e.reached;
@@ -501,10 +531,11 @@ class FolderRun {
   FolderRecord& record_;
   ProtectedMatcher protection_{std::nullopt};  // parsed once per folder
   Trash* trash_ = nullptr;                     // set: files go to the trash
-  std::unordered_set<std::string_view> out_;   // the relative paths of the entries out, held by their entries
+  std::unordered_multimap<std::uint64_t, std::string_view> out_;  // the entries out by the hash of their relative path
   std::shared_ptr<const PinnedFolder> pinned_;  // the folder of the entries last prepared
   int pinsOut_ = 0;                             // pinned folders alive
-  std::optional<std::string> clearFolder_;     // a folder with no entry out above it
+  std::uint64_t pinsMade_ = 0;
+  std::uint64_t clearPin_ = 0;  // the pin of a folder with no entry out above it
   std::string folderScratch_;
   SubfolderRecord subfolder_;
 };

@@ -8,6 +8,7 @@
 #   scripts/reliability.sh bind-mount      bind mounts appearing on subfolders during the folder stage
 #   scripts/reliability.sh empty-folder    files arriving in subfolders that are being removed
 #   scripts/reliability.sh crash           SIGKILLs during Code.lst rewrites
+#   scripts/reliability.sh kill-deletion   SIGKILLs while the pool of workers deletes a folder's files
 #   scripts/reliability.sh faults          every file operation of a Code.lst write failing in turn
 #   scripts/reliability.sh two-processes   SaveDate.lst and the settings store written by two processes
 #   scripts/reliability.sh startup-race    two programs answering the upgrade's or migration's question
@@ -27,6 +28,7 @@ declare -A filters=(
   [bind-mount]='BindMountRace.*'
   [empty-folder]='*EmptyFolderRace*'
   [crash]='CrashDuringSave.*'
+  [kill-deletion]='KillDuringDeletion.*'
   [faults]='CodeFileFaults.*'
   [two-processes]='TwoProcesses.*'
   [startup-race]='*StartupConversionRace*'
@@ -50,7 +52,7 @@ if [ "$which" = all ]; then
 elif [ -n "${filters[$which]:-}" ]; then
   filter="${filters[$which]}"
 else
-  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 

@@ -1,6 +1,7 @@
 #pragma once
 // The deleter's folder stage over a real program directory (its own store,
-// SaveDate.lst and log of the day), with a display that shows nothing.
+// SaveDate.lst and log of the day), with a display that shows nothing. The
+// deletions run on the largest pool, which has the most ways to go wrong.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "run/process_folder.h"
 #include "run/run_display.h"
 #include "run/run_log.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 
 namespace quill::reliability {
@@ -27,11 +29,14 @@ class StageHarness {
         firstSeen_(programDirectory),
         env_{firstSeen_},
         log_(RunLog::Open(programDirectory, 47000.5)),
-        stage_{programDirectory, store_, display_, log_, run_, env_} {}
+        stage_{programDirectory, store_, display_, log_, run_, env_} {
+    WriteRangeSetting(store_, kDeleteWorkersSetting, kDeleteWorkersSetting.maximum);
+  }
 
   void Run(const std::string& folder) { ProcessFolder(stage_, folder); }
   // Every entry of the log so far.
   std::vector<LogEntry> AllEntries() const { return ReadLogFile(log_.path()).entries; }
+  const std::string& LogPath() const { return log_.path(); }
 
   // ProcessFolder, then the log entries it wrote.
   std::vector<LogEntry> Process(const std::string& folder) {

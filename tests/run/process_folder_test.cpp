@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/packed_record.h"
+#include "settings/settings_keys.h"
 #include "support/bind_mount.h"
 #include "support/fault_injection.h"
 #include "support/named_row.h"
@@ -441,6 +442,8 @@ TEST_F(FolderStageTest, AFailedRecordWriteBreaksOnlyThisFolderOff) {
   WriteFile(g + "/c.tmp", "c");
   Configure(Program(f, TmpFiles()));
   Configure(Program(g, TmpFiles()));
+  // One worker deletes nothing ahead of its record; a pool's window is its own case.
+  WriteRangeSetting(store_, kDeleteWorkersSetting, 1);
 
   {
     FailingWrites failing({1});
