@@ -123,6 +123,20 @@ SafeTree::SafeTree(const std::string& folder) : prefix_(WithTrailingSlash(folder
   rootFd_ = std::move(root);
 }
 
+SafeTree SafeTree::Twin() const {
+  SafeTree twin;
+  twin.prefix_ = prefix_;
+  twin.rootId_ = rootId_;
+  twin.openError_ = openError_;
+  twin.refusal_ = refusal_;
+  if (opened()) {
+    const int fd = fs().Dup(rootFd_.get());
+    if (fd >= 0) twin.rootFd_ = Fd(fd);
+    else twin.openError_ = errno;
+  }
+  return twin;
+}
+
 int SafeTree::RemoveAt(int parentFd, const char* name, int flags) { return fs().UnlinkAt(parentFd, name, flags); }
 
 void SafeTree::ResetToRoot() {

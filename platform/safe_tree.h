@@ -174,10 +174,15 @@ class SafeTree {
   // nothing of the tree but its root's identity, so several threads may call
   // them at once.
   TreeResult Parent(std::string_view path, int& parentFd, std::string& relativeFolder, std::string& name);
+  // The same tree from a second descriptor of its folder, with a cursor of
+  // its own: two walks through it do not drag one cursor to and fro. Not
+  // opened when the descriptor cannot be had.
+  SafeTree Twin() const;
   TreeResult StatIn(int parentFd, const char* name, EntryStat& out) const;
   static TreeResult DeleteIn(int parentFd, const char* name);
 
  private:
+  SafeTree() = default;
   // Brings the cursor to the folder at relative (already resolved); on Done,
   // cursorFd() is a descriptor of it.
   TreeResult MoveTo(std::string_view relative);

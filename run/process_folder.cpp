@@ -113,8 +113,8 @@ class FolderRun {
 
   // A folder of the tree held open for the entries in it that are out.
   struct PinnedFolder {
-    explicit PinnedFolder(int& count) : live(count) { ++live; }
-    ~PinnedFolder() { --live; }
+    PinnedFolder(int& count, Fd folder) : live(count), fd(std::move(folder)) { live += fd.valid(); }
+    ~PinnedFolder() { live -= fd.valid(); }
     PinnedFolder(const PinnedFolder&) = delete;
     PinnedFolder& operator=(const PinnedFolder&) = delete;
     int& live;  // the stage's count of pinned folders (its thread only)
@@ -133,6 +133,7 @@ class FolderRun {
     std::string path;        // made from the result list when prepared
     bool skipped = false;    // gives no record
     bool toCarry = false;    // its stat is still to be made
+    bool carryHere = false;  // carried out while prepared: no folder left to pin
     TreeResult reached;      // of the way to its folder, then of its own stat
     EntryStat stat;
     std::optional<Verdict> kept;  // protected, or too long for its record
@@ -182,8 +183,13 @@ class FolderRun {
       }
       handed = end;
     };
+    // With a pool, the entries are prepared ahead of the subfolders judged
+    // in turn: each walk gets a cursor of its own.
+    std::optional<SafeTree> twin;
+    if (pool) twin.emplace(tree.Twin());
+    SafeTree& judging = twin && twin->opened() ? *twin : tree;
     auto conclude = [&] {
-      Conclude(tree, at(logged));
+      Conclude(judging, at(logged));
       ++logged;
     };
     // Whatever ends the folder, no worker is left holding one of its entries.
@@ -205,9 +211,9 @@ class FolderRun {
       while (prepared < count && prepared - logged < window) {
         Entry& e = at(prepared);
         if (const Wait wait = Prepare(tree, e, prepared, pool != nullptr); wait != Wait::None) {
-          // Prepared again once the entries out are logged (all, or enough to free a folder's descriptor).
+          // Prepared again once every entry out is logged.
           handOut(prepared);
-          while (logged < handed && (wait == Wait::All || pinsOut_ >= kMostPinnedFolders)) {
+          while (logged < handed) {
             pool->WaitFor(base + logged);
             conclude();
           }
@@ -229,8 +235,7 @@ class FolderRun {
   // Why an entry cannot go out yet.
   enum class Wait {
     None,
-    All,   // an entry out is the same path or a folder above it
-    Pin,   // as many folders as kMostPinnedFolders are held open for the entries out
+    All,  // an entry out is the same path or a folder above it
   };
   // Few enough to leave a low descriptor limit room (a chain of folders has one entry in each).
   static constexpr int kMostPinnedFolders = 16;
@@ -240,6 +245,7 @@ class FolderRun {
     e.toCarry = false;
     e.kept.reset();
     e.unjudged = nullptr;
+    e.carryHere = false;
     e.stat = EntryStat();
     e.folder.reset();
     e.removal = TreeResult();
@@ -261,7 +267,7 @@ class FolderRun {
     e.relative += e.name;
     e.hash = PathHash(e.relative);
     if (pinning) {
-      if (const Wait wait = Pin(tree, folderScratch_, e); wait != Wait::None) return wait;
+      Pin(tree, folderScratch_, e);
       if (!e.reached.done()) return Wait::None;
       if (!MayGoOut(e)) return Wait::All;
     } else if (!pinned_ || pinned_->relative != folderScratch_) {
@@ -283,13 +289,16 @@ class FolderRun {
       e.unjudged = std::current_exception();
       e.kept = NotDone(std::string());
     }
+    if (e.carryHere) {
+      Carry(tree, e);
+      e.toCarry = false;
+    }
     return Wait::None;
   }
 
   std::shared_ptr<const PinnedFolder> MakePin(SafeTree& tree, const std::string& relative, Fd fd) {
-    auto pin = std::make_shared<PinnedFolder>(pinsOut_);
+    auto pin = std::make_shared<PinnedFolder>(pinsOut_, std::move(fd));
     pin->number = ++pinsMade_;
-    pin->fd = std::move(fd);
     pin->relative = relative;
     pin->path = tree.prefix() + relative;
     if (pin->path.size() > 1 && pin->path.back() == '/') pin->path.pop_back();
@@ -297,20 +306,28 @@ class FolderRun {
   }
 
   // The tree moves on while the entry is out: the entry keeps its folder open.
-  Wait Pin(SafeTree& tree, const std::string& relative, Entry& e) {
+  // The tree moves on while the entry is out: the entry keeps its folder
+  // open. With kMostPinnedFolders open, the entry is carried out here instead.
+  void Pin(SafeTree& tree, const std::string& relative, Entry& e) {
     if (!pinned_ || pinned_->relative != relative) {
-      if (pinsOut_ >= kMostPinnedFolders) return Wait::Pin;
-      const int fd = fs().Dup(e.parentFd);
-      if (fd < 0) {
-        e.reached = TreeResult{TreeOutcome::Failed, errno};
-        return Wait::None;
+      Fd fd;
+      if (pinsOut_ < kMostPinnedFolders) {
+        const int dup = fs().Dup(e.parentFd);
+        if (dup < 0) {
+          e.reached = TreeResult{TreeOutcome::Failed, errno};
+          return;
+        }
+        fd = Fd(dup);
       }
-      pinned_ = MakePin(tree, relative, Fd(fd));
+      pinned_ = MakePin(tree, relative, std::move(fd));
       // The trash of the folder's mount is found here, once, so workers only read it.
-      if (trash_) trash_->PlaceOf(pinned_->fd.get(), pinned_->path);
+      if (trash_ && pinned_->fd.valid()) trash_->PlaceOf(pinned_->fd.get(), pinned_->path);
     }
-    e.parentFd = pinned_->fd.get();
-    return Wait::None;
+    if (pinned_->fd.valid()) {
+      e.parentFd = pinned_->fd.get();
+    } else {
+      e.carryHere = true;
+    }
   }
 
   // Whether no entry that is out is this path or a folder above it. The
@@ -379,10 +396,7 @@ class FolderRun {
     // One stat from the folder's descriptor answers existence, kind, size and
     // date; a link is a file.
     const bool statted = reached.done() || reached.outcome == TreeOutcome::OtherMount;
-    if (statted && S_ISDIR(e.stat.st.st_mode)) {
-      pinned_.reset();  // the tree moves: the next entry pins its folder afresh
-      return HandleSubfolder(tree, path, !reached.done());
-    }
+    if (statted && S_ISDIR(e.stat.st.st_mode)) return HandleSubfolder(tree, path, !reached.done());
 
     FileRecord& file = e.record;
     if (!e.toCarry) FillNames(file, path);
@@ -533,7 +547,7 @@ class FolderRun {
   Trash* trash_ = nullptr;                     // set: files go to the trash
   std::unordered_multimap<std::uint64_t, std::string_view> out_;  // the entries out by the hash of their relative path
   std::shared_ptr<const PinnedFolder> pinned_;  // the folder of the entries last prepared
-  int pinsOut_ = 0;                             // pinned folders alive
+  int pinsOut_ = 0;                             // pinned folders holding a descriptor
   std::uint64_t pinsMade_ = 0;
   std::uint64_t clearPin_ = 0;  // the pin of a folder with no entry out above it
   std::string folderScratch_;
