@@ -2,11 +2,13 @@
 # Each speed figure of the deleter and the editor beside the tool it is
 # judged against, in one interleaved run: every round measures each side once
 # (the order alternating between rounds), and the medians of the rounds are
-# compared.
+# compared. Every line ends with its goal.
 #
-#   tree    50,000 of 100,000 files in 100 folders, full log   vs find -delete       (goal <= 1.1)
-#   small   5,000 of 10,000 files, without and with the window vs find -delete       (goal <= 1.3 / 1.6)
-#   age     files older than 30 days among 100,000             vs systemd-tmpfiles --clean (goal <= 1.1),
+#   tree    50,000 of 100,000 files in 100 folders, full log   vs find -delete       (goal <= 0.7)
+#   pool    the same at 1, 2, 4 and 8 workers (DeleteWorkers)   vs find -delete       (goal <= 0.7 at 4)
+#   flat    50,000 of 100,000 files in one folder               vs find -delete       (goal <= 0.75)
+#   small   5,000 of 10,000 files, without and with the window vs find -delete       (goal <= 0.9 / 1.5)
+#   age     files older than 30 days among 100,000             vs systemd-tmpfiles --clean (goal <= 0.8),
 #                                                                  and tmpreaper --mtime
 #   firstseen  SelectDateI over 100,000 files, store created / read vs a plain stat pass (goal <= 1.5)
 #   history SelectDateI over 1,000 files beside 1,000,000 other records vs a listing (goal <= 5)
@@ -16,16 +18,18 @@
 #   folders 1 / 100 / 1,000 / 3,000 configured folders, nothing to delete (goal: linear, 3,000 <= 0.1 s)
 #   editor  Quillconf until its window shows, 1,000 folders     vs an empty dialog    (goal <= 1.5)
 #
-# Usage: [ROUNDS=5] [ROWS="tree small ..."] [MEMORY_FILES=1000000] bench/compare_peers.sh [BUILD_DIR]
+# Usage: [ROUNDS=5] [WORKERS=4] [ROWS="tree pool ..."] [MEMORY_FILES=1000000] bench/compare_peers.sh [BUILD_DIR]
 # The programs are taken from BUILD_DIR/bin (default build/bin); a build
-# without --no-window is measured with its window only. systemd-tmpfiles and
+# without --no-window is measured with its window only. WORKERS is the
+# store's DeleteWorkers for every row but pool. systemd-tmpfiles and
 # tmpreaper are installed from Debian when missing. Windows use
 # QT_QPA_PLATFORM (offscreen unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
 rounds=${ROUNDS:-5}
-rows=${ROWS:-tree small age firstseen history memory chain folders editor}
+workers=${WORKERS:-4}
+rows=${ROWS:-tree pool flat small age firstseen history memory chain folders editor}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 quillrun="$build/bin/Quillrun"
 [ -x "$quillrun" ] || { echo "no $quillrun: build first" >&2; exit 1; }
@@ -83,6 +87,11 @@ new_program_dir() {  # $1: directory; Quillrun copied in, store at version 210 w
     "CREATE TABLE settings(application TEXT NOT NULL COLLATE NOCASE, section TEXT NOT NULL COLLATE NOCASE, key TEXT NOT NULL COLLATE NOCASE, value TEXT NOT NULL, PRIMARY KEY(application, section, key));
      INSERT INTO settings VALUES('Quillsweep','System','','210');
      INSERT INTO settings VALUES('Quillsweep','System','WaitTime','0');"
+  set_workers "$1" "$workers"
+}
+set_workers() {  # $1: program directory, $2: DeleteWorkers
+  sqlite3 "$1/config/quillsweep/settings.sqlite3" \
+    "INSERT OR REPLACE INTO settings VALUES('Quillsweep','System','DeleteWorkers','$2');"
 }
 
 no_window_flag=""
@@ -164,7 +173,64 @@ row_tree() {  # one folder with SubfolderFiles over 100 subfolders
   done
   local mq mf
   mq=$(echo "${q[*]}" | median); mf=$(echo "${f[*]}" | median)
-  report "tree: Quillrun ${no_window_flag:-(window)} / find -delete" "${mq} ms / ${mf} ms = $(ratio "$mq" "$mf") (goal <= 1.1)"
+  report "tree: Quillrun ${no_window_flag:-(window)}, $workers workers / find -delete" "${mq} ms / ${mf} ms = $(ratio "$mq" "$mf") (goal <= 0.7)"
+}
+
+row_pool() {  # the tree row at each number of workers, every one beside find in each round
+  local counts=(1 2 4 8) c r f=()
+  declare -A q
+  for c in "${counts[@]}"; do
+    new_program_dir "$work/p$c"
+    set_workers "$work/p$c" "$c"
+    code_record "$work/pq$c" -1 1 '1, "*.tmp"' 32 1 >"$work/p$c/Code.lst"
+  done
+  for ((r = 1; r <= rounds; r++)); do
+    rm -rf "$work"/pq* "$work/pf"
+    for c in "${counts[@]}"; do make_tree "$work/pq$c" 100 500; done
+    make_tree "$work/pf" 100 500
+    sync
+    local order=(find "${counts[@]}")
+    ((r % 2)) || order=($(printf '%s\n' "${order[@]}" | tac))
+    local v
+    for v in "${order[@]}"; do
+      if [ "$v" = find ]; then
+        f+=("$(time_command find "$work/pf" -name '*.tmp' -type f -delete)")
+      else
+        q[$v]+=" $(time_quillrun "$work/p$v" $no_window_flag)"
+      fi
+    done
+    for c in "${counts[@]}"; do expect_files "Quillrun ($c workers)" "$work/pq$c" 50000; done
+    expect_files find "$work/pf" 50000
+  done
+  local mf mq goal
+  mf=$(echo "${f[*]}" | median)
+  for c in "${counts[@]}"; do
+    mq=$(echo "${q[$c]}" | median)
+    goal="(no goal)"
+    [ "$c" = 4 ] && goal="(goal <= 0.7)"
+    report "pool: Quillrun, $c worker(s) / find -delete" "${mq} ms / ${mf} ms = $(ratio "$mq" "$mf") $goal"
+  done
+}
+
+row_flat() {  # one folder of 100,000 files, half of them deleted
+  local q=() f=() r
+  new_program_dir "$work/p"
+  code_record "$work/fq" 0 1 '1, "*.tmp"' 32 1 >"$work/p/Code.lst"
+  for ((r = 1; r <= rounds; r++)); do
+    rm -rf "$work/fq" "$work/ff"
+    mkdir -p "$work/fq" "$work/ff"
+    local d
+    for d in fq ff; do
+      (cd "$work/$d" && seq -f 'f%06g.tmp' 0 49999 | xargs touch && seq -f 'f%06g.dat' 0 49999 | xargs touch)
+    done
+    sync
+    quillrun_and_find "$r" "$work/p" "$work/ff" -name '*.tmp' -type f -delete
+    expect_files Quillrun "$work/fq" 50000
+    expect_files find "$work/ff" 50000
+  done
+  local mq mf
+  mq=$(echo "${q[*]}" | median); mf=$(echo "${f[*]}" | median)
+  report "flat: Quillrun, $workers workers / find -delete" "${mq} ms / ${mf} ms = $(ratio "$mq" "$mf") (goal <= 0.75)"
 }
 
 row_small() {
@@ -193,11 +259,11 @@ row_small() {
   mw=$(echo "${w[*]}" | median); mf=$(echo "${f[*]}" | median)
   if [ -n "$no_window_flag" ]; then
     mn=$(echo "${n[*]}" | median)
-    report "small: Quillrun --no-window / find -delete" "${mn} ms / ${mf} ms = $(ratio "$mn" "$mf") (goal <= 1.3)"
+    report "small: Quillrun --no-window / find -delete" "${mn} ms / ${mf} ms = $(ratio "$mn" "$mf") (goal <= 0.9)"
   else
     report "small: Quillrun --no-window / find -delete" "(this build has no --no-window)"
   fi
-  report "small: Quillrun with its window / find -delete" "${mw} ms / ${mf} ms = $(ratio "$mw" "$mf") (goal <= 1.6)"
+  report "small: Quillrun with its window / find -delete" "${mw} ms / ${mf} ms = $(ratio "$mw" "$mf") (goal <= 1.5)"
 }
 
 row_age() {
@@ -227,8 +293,8 @@ row_age() {
   done
   local mq mt mp
   mq=$(echo "${q[*]}" | median); mt=$(echo "${t[*]}" | median); mp=$(echo "${p[*]}" | median)
-  report "age: Quillrun ${no_window_flag:-(window)} / systemd-tmpfiles --clean" "${mq} ms / ${mt} ms = $(ratio "$mq" "$mt") (goal <= 1.1)"
-  report "age: Quillrun ${no_window_flag:-(window)} / tmpreaper --mtime" "${mq} ms / ${mp} ms = $(ratio "$mq" "$mp")"
+  report "age: Quillrun ${no_window_flag:-(window)} / systemd-tmpfiles --clean" "${mq} ms / ${mt} ms = $(ratio "$mq" "$mt") (goal <= 0.8)"
+  report "age: Quillrun ${no_window_flag:-(window)} / tmpreaper --mtime" "${mq} ms / ${mp} ms = $(ratio "$mq" "$mp") (no goal)"
 }
 
 # Counter $1 of Google Benchmark's output $2 (large counters carry a k or M suffix).
@@ -369,5 +435,5 @@ row_editor() {
   report "editor: Quillconf shown with 1,000 folders / empty dialog" "${mq} ms / ${md} ms = ${ratio} (goal <= 1.5)"
 }
 
-echo "medians of $rounds rounds; $quillrun${no_window_flag:+ (with $no_window_flag where it applies)}; QT_QPA_PLATFORM=$QT_QPA_PLATFORM"
+echo "medians of $rounds rounds; $quillrun${no_window_flag:+ (with $no_window_flag where it applies)}; DeleteWorkers=$workers; QT_QPA_PLATFORM=$QT_QPA_PLATFORM; load $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
 for row in $rows; do "row_$row"; done
