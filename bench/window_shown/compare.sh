@@ -37,6 +37,8 @@ trap cleanup EXIT
 # beside its files.
 "$shown" prepare "$work/p" "$folders"
 cp "$shown" "$work/p/Quillconf"
+# The core is a shared library found beside the program.
+cp "$build/bin/libquillcore.so" "$work/p/"
 mkdir -m 0700 "$work/run"
 export XDG_CONFIG_HOME="$work/p/config" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data"
 
