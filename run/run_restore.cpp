@@ -31,11 +31,16 @@ struct LoggedTrash {
   std::vector<std::string> putBack;  // paths a restore put back
 };
 
+// What is kept of the files' records.
+enum class Files { Kept, Skipped };
+
 class Collect : public RunGroups {
  public:
+  explicit Collect(Files files) : files_(files) {}
   std::vector<LoggedTrash> runs;
   void RunBegins(std::size_t, bool) override { runs.emplace_back(); }
   void File(const FileRecord& r, std::size_t) override {
+    if (files_ == Files::Skipped) return;
     if (WentToTrash(r)) runs.back().trashed.push_back(r);
     if (CameBack(r)) runs.back().putBack.push_back(JoinPath(r.directory, r.fileName));
   }
@@ -44,10 +49,13 @@ class Collect : public RunGroups {
     runs.back().started = r->startTime;
     runs.back().restore = IsRestore(*r);
   }
+
+ private:
+  Files files_;
 };
 
-std::vector<LoggedTrash> ReadRuns(const std::string& logPath) {
-  Collect collect;
+std::vector<LoggedTrash> ReadRuns(const std::string& logPath, Files files = Files::Kept) {
+  Collect collect(files);
   RunGrouper grouper(collect);
   // A damaged log is restored up to its damage: what it holds before is sound.
   LogFile::Open(logPath, LogLinks::Refused).ForEach([&](const LogEntry& entry) {
@@ -302,7 +310,8 @@ std::vector<TrashedRun> TrashedRuns(const std::string& programDirectory, double 
 
 std::size_t RunStartedAt(const std::string& logPath, double started) {
   try {
-    const std::vector<LoggedTrash> runs = ReadRuns(logPath);
+    // Read after every run that trashed something: only the runs' closing records are kept.
+    const std::vector<LoggedTrash> runs = ReadRuns(logPath, Files::Skipped);
     for (std::size_t i = runs.size(); i-- > 0;)
       if (runs[i].started == started && !runs[i].restore) return i + 1;
   } catch (const QuillError&) {
