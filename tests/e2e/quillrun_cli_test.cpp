@@ -34,13 +34,8 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
 class QuillrunCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string bin = BinDir();
-    if (!IsExecutable(bin + "/Quillrun") || !IsExecutable(bin + "/quillsweep-log"))
-      GTEST_SKIP() << "Quillrun or quillsweep-log is not built in QUILL_BIN_DIR (" << bin << ")";
-    MakeDirs(programDir);
+    if (const std::string missing = InstallRunAndReader(programDir); !missing.empty()) GTEST_SKIP() << missing;
     MakeDirs(scratch);
-    CopyExecutable(bin + "/Quillrun", programDir + "/Quillrun");
-    CopyExecutable(bin + "/quillsweep-log", programDir + "/quillsweep-log");
     SeedStore(config);
     WriteFile(work + "/a.tmp", "aa");
     WriteFile(work + "/notes.txt", "kept");

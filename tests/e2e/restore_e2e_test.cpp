@@ -18,12 +18,7 @@ namespace {
 class RestoreFromTheCommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string bin = BinDir();
-    if (!IsExecutable(bin + "/Quillrun") || !IsExecutable(bin + "/quillsweep-log"))
-      GTEST_SKIP() << "Quillrun or quillsweep-log is not built in QUILL_BIN_DIR (" << bin << ")";
-    MakeDirs(programDir);
-    CopyExecutable(bin + "/Quillrun", programDir + "/Quillrun");
-    CopyExecutable(bin + "/quillsweep-log", programDir + "/quillsweep-log");
+    if (const std::string missing = InstallRunAndReader(programDir); !missing.empty()) GTEST_SKIP() << missing;
     SeedStore(config);
     SettingsStore(config + "/quillsweep/settings.sqlite3").WriteSetting("Quillsweep", "System", "UseTrash", "1");
     env = {{"XDG_CONFIG_HOME", config}, {"XDG_DATA_HOME", temp / "data"}, {"QT_QPA_PLATFORM", "offscreen"},

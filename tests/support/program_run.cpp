@@ -165,6 +165,16 @@ void CopyExecutable(const std::string& from, const std::string& to) {
   }
 }
 
+std::string InstallRunAndReader(const std::string& programDir) {
+  const std::string bin = BinDir();
+  if (!IsExecutable(bin + "/Quillrun") || !IsExecutable(bin + "/quillsweep-log"))
+    return "Quillrun or quillsweep-log is not built in QUILL_BIN_DIR (" + bin + ")";
+  MakeDirs(programDir);
+  CopyExecutable(bin + "/Quillrun", programDir + "/Quillrun");
+  CopyExecutable(bin + "/quillsweep-log", programDir + "/quillsweep-log");
+  return "";
+}
+
 void SeedStore(const std::string& configHome, const std::string& version) {
   MakeDirs(configHome + "/quillsweep");
   sqlite3* db = nullptr;

@@ -50,6 +50,9 @@ std::string BinDir();
 bool IsExecutable(const std::string& path);
 // The core comes along, and Quillrun with its window module.
 void CopyExecutable(const std::string& from, const std::string& to);
+// The Quillrun and the reader of this build, copied into programDir (made if
+// missing); "" when done, else why not, for the test's skip.
+std::string InstallRunAndReader(const std::string& programDir);
 
 // A settings store holding only the version key at the current version, so
 // neither program stops at an upgrade question.
