@@ -39,4 +39,13 @@ std::string QuillconfUsage() {
          "settings store cannot be used, or there is no display; 2 bad usage.\n";
 }
 
+std::string RestoreRunProblem(const ParsedArguments& parsed) {
+  const std::string* run = parsed.Value(kRestoreRunOption);
+  if (!run) return {};
+  if (!parsed.Has(kHistoryOption)) return "--restore-run goes with --history DAY";
+  if (run->empty() || run->size() > 6 || run->find_first_not_of("0123456789") != std::string::npos || *run == "0")
+    return "--restore-run needs the number of a run (1 for the first), not " + *run;
+  return {};
+}
+
 }  // namespace quill

@@ -12,5 +12,7 @@ enum QuillconfOption { kHistoryOption, kRestoreRunOption, kHelpOption, kVersionO
 
 std::span<const OptionRow> QuillconfOptions();
 std::string QuillconfUsage();
+// What is wrong with --restore-run in parsed (it goes with --history, and names a run from 1); empty when nothing.
+std::string RestoreRunProblem(const ParsedArguments& parsed);
 
 }  // namespace quill

@@ -118,20 +118,13 @@ int quill::StartQuillconf(int argc, char** argv, const WindowShown& shown) {
     Print(stdout, quill::VersionLine("Quillconf"));
     return 0;
   }
+  if (const std::string problem = quill::RestoreRunProblem(parsed); !problem.empty()) {
+    Print(stderr, quill::BadUsageText("Quillconf", problem));
+    return quill::kBadUsageStatus;
+  }
 
   quill::gui::DisplayStart display("Quillconf", "it needs a desktop session");
   if (!display.ok()) return 1;
-  // Before the toolkit starts: a later start ends at once, without a window.
-  if (const std::string* run = parsed.Value(quill::kRestoreRunOption)) {
-    std::string problem;
-    if (!parsed.Has(quill::kHistoryOption)) problem = "--restore-run goes with --history DAY";
-    else if (run->empty() || run->size() > 6 || run->find_first_not_of("0123456789") != std::string::npos || *run == "0")
-      problem = "--restore-run needs the number of a run (1 for the first), not " + *run;
-    if (!problem.empty()) {
-      Print(stderr, quill::BadUsageText("Quillconf", problem));
-      return quill::kBadUsageStatus;
-    }
-  }
   const quill::InstanceRequest request =
       quill::RequestOfThisStart(parsed.Value(quill::kHistoryOption), parsed.Value(quill::kRestoreRunOption));
   quill::SingleInstance instance = quill::SingleInstance::Claim({}, "");

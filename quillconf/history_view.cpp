@@ -178,7 +178,9 @@ std::int64_t BytesChart::Scale() const {
   // Round in the unit the labels use (bytes, KB, MB, ...), so that they read 20 MB, not 19 MB.
   std::int64_t unit = 1;
   while (most / unit >= 1024 && unit < (std::int64_t(1) << 40)) unit *= 1024;
-  return RoundUp((most + unit - 1) / unit) * unit;
+  const std::int64_t top = RoundUp((most + unit - 1) / unit) * unit;
+  // An odd top (1 or 5 bytes) would put the half line between two whole bytes.
+  return top % 2 == 0 ? top : 2 * top;
 }
 
 QStringList BytesChart::AxisLabels() const {

@@ -93,5 +93,25 @@ TEST(QuillconfCommandLine, TakesTheHistoryDayOnly) {
   EXPECT_EQ(parse({"2026-12-20"}).problem, "unexpected argument '2026-12-20'");
 }
 
+// A --restore-run that cannot be carried out is bad usage, told before any display is looked for.
+TEST(QuillconfCommandLine, ABadRestoreRunIsBadUsageWithoutADisplay) {
+  const std::string path = BinDir() + "/Quillconf";
+  if (!IsExecutable(path)) GTEST_SKIP() << path << " is not built";
+  TempDir scratch;
+  const Env noDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+  for (const auto& [args, problem] :
+       {std::pair<std::vector<std::string>, std::string>{{"--restore-run", "1"}, "--restore-run goes with --history DAY"},
+        {{"--history", "2026-12-20", "--restore-run", "0"},
+         "--restore-run needs the number of a run (1 for the first), not 0"},
+        {{"--history", "2026-12-20", "--restore-run", "x2"},
+         "--restore-run needs the number of a run (1 for the first), not x2"}}) {
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const Ran ran = RunProgram(argv, noDisplay, scratch.path());
+    EXPECT_EQ(ran.status, kBadUsageStatus) << problem;
+    EXPECT_EQ(ran.err, "Quillconf: " + problem + "\nTry 'Quillconf --help'.\n");
+  }
+}
+
 }  // namespace
 }  // namespace quill::testing

@@ -118,6 +118,29 @@ class HistoryViewTest : public QObject {
     QCOMPARE(view.dayTable()->currentRow(), 1);
   }
 
+  // The gridlines stand at 0, half and the top of the scale, and each says the
+  // size it stands at: a half between two whole bytes would read as the byte below.
+  void theAxisNamesTheSizesItsLinesStandAt_data() {
+    QTest::addColumn<qint64>("most");
+    QTest::addColumn<qint64>("top");
+    QTest::newRow("nothing") << qint64(0) << qint64(2);
+    QTest::newRow("one byte") << qint64(1) << qint64(2);
+    QTest::newRow("three bytes") << qint64(3) << qint64(10);
+    QTest::newRow("forty bytes") << qint64(40) << qint64(50);
+    QTest::newRow("3000 bytes") << qint64(3000) << qint64(5 * 1024);
+  }
+  void theAxisNamesTheSizesItsLinesStandAt() {
+    QFETCH(qint64, most);
+    QFETCH(qint64, top);
+    BytesChart chart;
+    BytesChart::Bar bar;
+    bar.day = QStringLiteral("2026-12-20");
+    bar.trashedBytes = most;
+    chart.SetBars({bar});
+    const QStringList expected{gui::Tr(ShownBytes(0)), gui::Tr(ShownBytes(top / 2)), gui::Tr(ShownBytes(top))};
+    QCOMPARE(chart.AxisLabels(), expected);
+  }
+
   // In either language every heading and every figure shows whole, and both
   // tables show all their columns at the window's first size.
   void everyColumnShowsItsHeadingAndFiguresWhole_data() {

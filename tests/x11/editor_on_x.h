@@ -49,6 +49,15 @@ class EditorOnX : public ::testing::Test {
     }
     return count;
   }
+  // The first visible window whose title matches, as xdotool names it; empty after ten seconds without one.
+  std::string WindowOf(const std::string& title) {
+    for (int i = 0; i < 100; ++i) {
+      const Ran found = RunProgram({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", title}, env, scratch, 10);
+      if (found.status == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+  }
   std::unique_ptr<Child> Editor(const std::vector<std::string>& args = {}) {
     std::vector<std::string> argv{programDir + "/Quillconf"};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -42,14 +42,6 @@ class RestoreOnX : public EditorOnX, public ::testing::WithParamInterface<Langua
     if (openbox) openbox->Kill();
   }
 
-  std::string WindowOf(const std::string& title) {
-    for (int i = 0; i < 100; ++i) {
-      const Ran found = RunProgram({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", title}, env, scratch, 10);
-      if (found.status == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
-      std::this_thread::sleep_for(100ms);
-    }
-    return "";
-  }
   void Keys(const std::string& window, const std::vector<std::string>& keys) {
     RunProgram({"/usr/bin/xdotool", "windowactivate", "--sync", window}, env, scratch, 10);
     std::this_thread::sleep_for(300ms);

@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
+#include <cstdio>
 #include <thread>
 
+#include "editor_on_x.h"
 #include "support/log_builder.h"
 #include "platform/clock.h"
 #include "platform/ole_date.h"
 #include "platform/path_rules.h"
-#include "support/program_run.h"
-#include "support/temp_dir.h"
 
 namespace quill::testing {
 namespace {
@@ -32,20 +31,10 @@ int CountColour(const std::string& ppm, unsigned rgb) {
   return count;
 }
 
-TEST(HistoryViewOnX, OpensAtTheDayWithItsBarsPainted) {
-  for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import"})
-    if (!IsExecutable(tool)) GTEST_SKIP() << tool << " is missing: no real X server to check the history view on";
-  if (!IsExecutable(BinDir() + "/Quillconf")) GTEST_SKIP() << "Quillconf is not built in " << BinDir();
-  TempDir temp;
-  const std::string scratch = temp / "scratch", programDir = temp / "program", config = temp / "config";
-  MakeDirs(scratch);
-  std::optional<Child> xvfb;
-  const std::string display = StartXvfb(xvfb, scratch);
-  ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+using HistoryViewOnX = EditorOnX;
 
-  MakeDirs(programDir);
-  CopyExecutable(BinDir() + "/Quillconf", programDir + "/Quillconf");
-  SeedStore(config);
+TEST_F(HistoryViewOnX, OpensAtTheDayWithItsBarsPainted) {
+  if (!IsExecutable("/usr/bin/import")) GTEST_SKIP() << "/usr/bin/import is missing: no screenshot of the history view";
   // Today and three days ago freed bytes; the day before yesterday nothing.
   const double now = NowOleDate();
   for (const int back : {0, 3}) {
@@ -58,18 +47,8 @@ TEST(HistoryViewOnX, OpensAtTheDayWithItsBarsPainted) {
   char day[16];
   std::snprintf(day, sizeof day, "%04d-%02d-%02d", today.year, today.month, today.day);
 
-  const Env env{{"DISPLAY", display},
-                {"QT_QPA_PLATFORM", "xcb"},
-                {"XDG_CONFIG_HOME", config},
-                {"XDG_RUNTIME_DIR", PrivateRuntimeDir(temp.path())},
-                {"LC_ALL", "C.UTF-8"}};
-  Child editor({programDir + "/Quillconf", "--history", day}, env, scratch);
-  std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    const Ran found = RunProgram({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "の履歴$"}, env, scratch, 10);
-    if (found.status == 0 && !found.out.empty()) window = found.out.substr(0, found.out.find('\n'));
-  }
+  auto editor = Editor({"--history", day});
+  const std::string window = WindowOf(kHistory);
   ASSERT_FALSE(window.empty()) << "the history view did not appear";
   std::this_thread::sleep_for(500ms);  // its first paint
   const Ran shot = RunProgram({"/usr/bin/import", "-window", window, "-depth", "8", "ppm:" + scratch + "/history.ppm"},
@@ -78,7 +57,7 @@ TEST(HistoryViewOnX, OpensAtTheDayWithItsBarsPainted) {
   const std::string ppm = ReadFile(scratch + "/history.ppm");
   // The bar of three days ago in the chart's colour; today's is the chosen one, drawn darker.
   EXPECT_GT(CountColour(ppm, 0x3a7bd5), 100) << "no bar painted";
-  editor.Kill();
+  editor->Kill();
 }
 
 }  // namespace
