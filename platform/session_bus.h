@@ -42,8 +42,9 @@ std::vector<BusAddress> ParseBusAddresses(std::string_view text);
 // $XDG_RUNTIME_DIR/bus.
 std::vector<BusAddress> SessionBusAddresses();
 
-// $XDG_RUNTIME_DIR/bus when it is a socket; empty otherwise. Finds the bus a
-// session runs already, without starting one.
+// $XDG_RUNTIME_DIR/bus when it is a socket that the rules above let this
+// user connect to; empty otherwise. Finds the bus a session runs already,
+// without starting one.
 std::string UserBusSocket();
 
 enum class BusFailure {
