@@ -6,7 +6,7 @@
 // may inherit someone else's environment (su, sudo -E, a timer), so:
 //  - a socket file is used only when it is a socket of the running user in
 //    a folder that the user may trust (the runtime folder: the user's own,
-//    open to nobody else; another folder: the user's, or root's that others
+//    that nobody else may write to; another folder: the user's, or root's that others
 //    may not write to or that keeps them off by the sticky bit);
 //  - whatever the address, the process serving the connection must run as
 //    the running user (SO_PEERCRED, read before a byte is sent), so an
