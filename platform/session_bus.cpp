@@ -113,6 +113,13 @@ std::string UserBusSocket() {
   return bus->name;
 }
 
+bool SessionBusIsOurs() {
+  const uid_t uid = fs().GetUid();
+  for (const BusAddress& address : SessionBusAddresses())
+    if (address.kind == BusAddress::Kind::Abstract || !Untrusted(address, uid)) return true;
+  return false;
+}
+
 SessionBus::Opened SessionBus::Connect(const std::vector<BusAddress>& addresses, const Deadline& deadline) {
   Opened last = Failure(BusFailure::NoBus, "no session bus address");
   for (const BusAddress& address : addresses) {

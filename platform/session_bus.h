@@ -47,6 +47,12 @@ std::vector<BusAddress> SessionBusAddresses();
 // without starting one.
 std::string UserBusSocket();
 
+// Whether the session's bus (as SessionBusAddresses finds it) is one this
+// user may speak to: a socket path that the rules above accept, or an
+// abstract name (its peer is checked on connecting). An inherited address of
+// another user's socket, or of a kind never used (tcp:), is not.
+bool SessionBusIsOurs();
+
 enum class BusFailure {
   None,
   NoBus,     // no address, no socket there, nobody listening

@@ -209,6 +209,31 @@ TEST_P(UserBus, IsFoundOnlyWhereTheClientWouldUseIt) {
   unsetenv("XDG_RUNTIME_DIR");
 }
 
+// The display start hands Qt the session's bus only where our client would
+// speak to it: an address inherited from another user's session is not ours.
+TEST_P(UserBus, AnInheritedAddressIsOursOnlyWhereTheClientWouldUseIt) {
+  if (GetParam().needsRoot && geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  testing::TempDir temp;
+  const std::string runtime = temp / "run";
+  testing::MakeDirs(runtime);
+  ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+  GetParam().arrange(runtime);
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + runtime + "/bus").c_str(), 1);
+  EXPECT_EQ(SessionBusIsOurs(), GetParam().found);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+TEST(InheritedBus, AnAddressOfAKindNeverUsedIsNotOursAndAnAbstractNameIs) {
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("DBUS_SESSION_BUS_ADDRESS", "tcp:host=localhost,port=4", 1);
+  EXPECT_FALSE(SessionBusIsOurs());
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:abstract=/tmp/dbus-Ab12", 1);
+  EXPECT_TRUE(SessionBusIsOurs());
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  EXPECT_FALSE(SessionBusIsOurs());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     RuntimeFolders, UserBus,
     ::testing::Values(
