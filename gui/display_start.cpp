@@ -60,8 +60,9 @@ void WhileOpening(QtMsgType type, const QMessageLogContext&, const QString& mess
 }
 
 void KeepDbusFromStartingADaemon() {
-  if (Env("DBUS_SESSION_BUS_ADDRESS") || !UserBusSocket().empty()) return;  // the session's bus
-  // No session bus: libdbus would autolaunch one through dbus-launch. An
+  if (SessionBusIsOurs()) return;  // the session's bus, as our own client would take it
+  // No bus of ours (none, or one a root run inherited from another user):
+  // libdbus would speak to it or autolaunch one through dbus-launch. An
   // address of no known transport fails at once, and nothing is started.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/clock.h"
+#include "platform/deadline.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
 
@@ -15,7 +15,7 @@ namespace quill {
 namespace {
 
 // Short enough that a lock given up is taken at once, long enough to cost nothing.
-constexpr std::uint32_t kPauseMs = 50;
+constexpr int kPauseMs = 50;
 
 LockWaitNotice* g_notice = nullptr;
 
@@ -26,34 +26,42 @@ bool TryLock(int fd, LockKind kind) {
   return false;
 }
 
+// One wait for a lock that someone else holds, made just before its first
+// pause: paused through the seam and bounded by kLockWaitMs of clock(). The
+// notice hears of it at the first pause and when the wait is destroyed.
+class LockWait {
+ public:
+  explicit LockWait(const std::string& path) : path_(path), deadline_(static_cast<int>(kLockWaitMs)) {}
+  ~LockWait() {
+    if (told_ && g_notice) g_notice->WaitOver();
+  }
+  LockWait(const LockWait&) = delete;
+  LockWait& operator=(const LockWait&) = delete;
+
+  // Pauses before the next try; false, without pausing, once the wait ran out.
+  bool Pause() {
+    if (!told_) {
+      told_ = true;
+      if (g_notice) g_notice->Waiting(path_);
+    }
+    const int left = deadline_.Left();
+    if (left == 0) return false;
+    fs().Poll(nullptr, 0, std::min(kPauseMs, left));
+    return true;
+  }
+
+ private:
+  const std::string& path_;
+  const Deadline deadline_;
+  bool told_ = false;
+};
+
 }  // namespace
 
 void SetLockWaitNotice(LockWaitNotice* notice) { g_notice = notice; }
 
 ScopedLockWaitNotice::ScopedLockWaitNotice(LockWaitNotice& notice) : previous_(std::exchange(g_notice, &notice)) {}
 ScopedLockWaitNotice::~ScopedLockWaitNotice() { g_notice = previous_; }
-
-LockWait::~LockWait() {
-  if (told_ && g_notice) g_notice->WaitOver();
-}
-
-bool LockWait::Pause() {
-  if (!told_) {
-    told_ = true;
-    start_ = clock().TickCount();
-    if (g_notice) g_notice->Waiting(path_);
-  }
-  const std::uint32_t spent = clock().TickCount() - start_;  // wraps modulo 2^32
-  if (spent >= kLockWaitMs) return false;
-  fs().Poll(nullptr, 0, static_cast<int>(std::min(kPauseMs, kLockWaitMs - spent)));
-  return true;
-}
-
-void LockWait::GiveUp() const { ThrowLockTimedOut(path_); }
-
-void ThrowLockTimedOut(const std::string& path) {
-  throw QuillError(ErrorKind::Lock, Message(MessageId::LockTimedOut, path, kLockWaitSeconds));
-}
 
 void LockFile(int fd, const std::string& path, LockKind kind) {
   struct stat st {};
@@ -66,7 +74,7 @@ void LockFile(int fd, const std::string& path, LockKind kind) {
   LockWait wait(path);
   while (wait.Pause())
     if (TryLock(fd, kind)) return;
-  wait.GiveUp();
+  throw QuillError(ErrorKind::Lock, Message(MessageId::LockTimedOut, path, kLockWaitSeconds));
 }
 
 }  // namespace quill

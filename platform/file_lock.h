@@ -39,28 +39,6 @@ class ScopedLockWaitNotice {
   LockWaitNotice* previous_;
 };
 
-// One wait for a lock that someone else holds, paused through the seam and
-// timed by clock(). The notice hears of it at the first pause and when the
-// wait is destroyed.
-class LockWait {
- public:
-  explicit LockWait(std::string path) : path_(std::move(path)) {}
-  ~LockWait();
-  LockWait(const LockWait&) = delete;
-  LockWait& operator=(const LockWait&) = delete;
-
-  // Pauses before the next try; false, without pausing, once kLockWaitMs
-  // have passed since the first pause.
-  bool Pause();
-  // The lock error of a wait that ran out.
-  [[noreturn]] void GiveUp() const;
-
- private:
-  std::string path_;
-  bool told_ = false;
-  std::uint32_t start_ = 0;
-};
-
 // Takes a flock of kind on fd, the open file at path. A file of another user
 // is refused (ErrorKind::Lock); one that others may open is narrowed to its
 // owner's rights first when the lock is exclusive (a reader changes
@@ -68,8 +46,5 @@ class LockWait {
 // refused (ErrorKind::Lock naming path). Other failures raise the platform
 // error.
 void LockFile(int fd, const std::string& path, LockKind kind);
-
-// The error of a wait for path that ran out.
-[[noreturn]] void ThrowLockTimedOut(const std::string& path);
 
 }  // namespace quill

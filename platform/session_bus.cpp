@@ -53,6 +53,13 @@ std::optional<SessionBus::Opened> Untrusted(const BusAddress& address, uid_t uid
   return std::nullopt;
 }
 
+// $XDG_RUNTIME_DIR/bus, when the environment names an absolute runtime folder.
+std::optional<BusAddress> RuntimeBus() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || runtime[0] != '/') return std::nullopt;
+  return BusAddress{BusAddress::Kind::Path, JoinPath(runtime, "bus"), /*inRuntimeFolder=*/true};
+}
+
 std::string HexOf(std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
@@ -96,19 +103,21 @@ std::vector<BusAddress> ParseBusAddresses(std::string_view text) {
 std::vector<BusAddress> SessionBusAddresses() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (address && *address) return ParseBusAddresses(address);
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || runtime[0] != '/') return {};
-  BusAddress bus{BusAddress::Kind::Path, JoinPath(runtime, "bus"), /*inRuntimeFolder=*/true};
-  return {bus};
+  if (std::optional<BusAddress> bus = RuntimeBus()) return {std::move(*bus)};
+  return {};
 }
 
 std::string UserBusSocket() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return {};
-  std::string socket = JoinPath(runtime, "bus");
-  struct stat st {};
-  if (fs().Lstat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return {};
-  return socket;
+  const std::optional<BusAddress> bus = RuntimeBus();
+  if (!bus || Untrusted(*bus, fs().GetUid())) return {};
+  return bus->name;
+}
+
+bool SessionBusIsOurs() {
+  const uid_t uid = fs().GetUid();
+  for (const BusAddress& address : SessionBusAddresses())
+    if (address.kind == BusAddress::Kind::Abstract || !Untrusted(address, uid)) return true;
+  return false;
 }
 
 SessionBus::Opened SessionBus::Connect(const std::vector<BusAddress>& addresses, const Deadline& deadline) {

@@ -6,7 +6,7 @@
 // may inherit someone else's environment (su, sudo -E, a timer), so:
 //  - a socket file is used only when it is a socket of the running user in
 //    a folder that the user may trust (the runtime folder: the user's own,
-//    open to nobody else; another folder: the user's, or root's that others
+//    that nobody else may write to; another folder: the user's, or root's that others
 //    may not write to or that keeps them off by the sticky bit);
 //  - whatever the address, the process serving the connection must run as
 //    the running user (SO_PEERCRED, read before a byte is sent), so an
@@ -42,9 +42,16 @@ std::vector<BusAddress> ParseBusAddresses(std::string_view text);
 // $XDG_RUNTIME_DIR/bus.
 std::vector<BusAddress> SessionBusAddresses();
 
-// $XDG_RUNTIME_DIR/bus when it is a socket; empty otherwise. Finds the bus a
-// session runs already, without starting one.
+// $XDG_RUNTIME_DIR/bus when it is a socket that the rules above let this
+// user connect to; empty otherwise. Finds the bus a session runs already,
+// without starting one.
 std::string UserBusSocket();
+
+// Whether the session's bus (as SessionBusAddresses finds it) is one this
+// user may speak to: a socket path that the rules above accept, or an
+// abstract name (its peer is checked on connecting). An inherited address of
+// another user's socket, or of a kind never used (tcp:), is not.
+bool SessionBusIsOurs();
 
 enum class BusFailure {
   None,

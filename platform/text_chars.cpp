@@ -55,4 +55,20 @@ std::optional<std::string> PercentDecoded(std::string_view text) {
   return out;
 }
 
+std::string PercentEncoded(std::string_view text, bool (*kept)(unsigned char)) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (kept(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 }  // namespace quill

@@ -86,5 +86,7 @@ std::string_view TrimBlanks(std::string_view text, unsigned kinds);
 // bytes, as a .trashinfo path and a bus address write them; nullopt for a
 // "%" without two hex digits after it.
 std::optional<std::string> PercentDecoded(std::string_view text);
+// text with every byte that kept refuses written as "%XX" (upper-case hex).
+std::string PercentEncoded(std::string_view text, bool (*kept)(unsigned char));
 
 }  // namespace quill

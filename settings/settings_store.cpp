@@ -34,18 +34,9 @@ Message SqliteReason(sqlite3* db) {
 // The file: URI of path read as a file that never changes: no lock, no side file.
 std::string ImmutableUri(const std::string& path) {
   // An empty authority, so that a path starting with "//" names no host.
-  std::string uri = path.starts_with('/') ? "file://" : "file:";
-  for (unsigned char c : path) {
-    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c == 0x7f) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 15];
-    } else {
-      uri += static_cast<char>(c);
-    }
-  }
-  return uri + "?immutable=1";
+  const std::string uri = path.starts_with('/') ? "file://" : "file:";
+  const auto kept = [](unsigned char c) { return c != '%' && c != '?' && c != '#' && c >= 0x20 && c != 0x7f; };
+  return uri + PercentEncoded(path, kept) + "?immutable=1";
 }
 
 // mkdir -p of the folder that holds path.

@@ -1,15 +1,23 @@
 // The session bus client's wire format and addresses, apart from a bus: a
 // call written is read back field by field, a message of the other byte
 // order is read as well, anything malformed is refused, and only the
-// addresses whose peer can be checked are taken.
+// addresses whose peer can be checked are taken; the runtime folder's bus
+// is found only where the client would trust it.
 #include "platform/dbus_message.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "platform/session_bus.h"
 #include "support/named_row.h"
+#include "support/temp_dir.h"
 
 namespace quill {
 namespace {
@@ -163,6 +171,87 @@ INSTANTIATE_TEST_SUITE_P(
         AddressRow{{"TwoSocketsInOneAddress"}, "unix:path=/tmp/a,abstract=b", {}},
         AddressRow{{"ABadEscape"}, "unix:path=/tmp/%zz", {}},
         AddressRow{{"AListenOnlyAddress"}, "unix:tmpdir=/tmp", {}}),
+    quilltest::RowName());
+
+// A socket file at path, its listener closed: enough for what a stat sees.
+void MakeSocketFile(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+  close(fd);
+}
+
+constexpr uid_t kOtherUser = 65534;
+
+struct UserBusRow : quilltest::NamedRow {
+  std::function<void(const std::string& runtime)> arrange;  // in a runtime folder of ours, 0700
+  bool found;
+  bool needsRoot = false;
+};
+
+class UserBus : public ::testing::TestWithParam<UserBusRow> {};
+
+// A root run may inherit another user's XDG_RUNTIME_DIR: a bus there is not
+// taken for the session's own, so the display start keeps a bus from being
+// started instead of counting on it.
+TEST_P(UserBus, IsFoundOnlyWhereTheClientWouldUseIt) {
+  if (GetParam().needsRoot && geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  testing::TempDir temp;
+  const std::string runtime = temp / "run";
+  testing::MakeDirs(runtime);
+  ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+  GetParam().arrange(runtime);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  EXPECT_EQ(UserBusSocket(), GetParam().found ? runtime + "/bus" : "");
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
+// The display start hands Qt the session's bus only where our client would
+// speak to it: an address inherited from another user's session is not ours.
+TEST_P(UserBus, AnInheritedAddressIsOursOnlyWhereTheClientWouldUseIt) {
+  if (GetParam().needsRoot && geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  testing::TempDir temp;
+  const std::string runtime = temp / "run";
+  testing::MakeDirs(runtime);
+  ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+  GetParam().arrange(runtime);
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + runtime + "/bus").c_str(), 1);
+  EXPECT_EQ(SessionBusIsOurs(), GetParam().found);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+TEST(InheritedBus, AnAddressOfAKindNeverUsedIsNotOursAndAnAbstractNameIs) {
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("DBUS_SESSION_BUS_ADDRESS", "tcp:host=localhost,port=4", 1);
+  EXPECT_FALSE(SessionBusIsOurs());
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:abstract=/tmp/dbus-Ab12", 1);
+  EXPECT_TRUE(SessionBusIsOurs());
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  EXPECT_FALSE(SessionBusIsOurs());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RuntimeFolders, UserBus,
+    ::testing::Values(
+        UserBusRow{{"OurSocket"}, [](const std::string& run) { MakeSocketFile(run + "/bus"); }, true},
+        UserBusRow{{"NoSocket"}, [](const std::string&) {}, false},
+        UserBusRow{{"APlainFile"}, [](const std::string& run) { testing::WriteFile(run + "/bus", ""); }, false},
+        UserBusRow{{"ASocketOfAnotherUser"},
+                   [](const std::string& run) {
+                     MakeSocketFile(run + "/bus");
+                     EXPECT_EQ(lchown((run + "/bus").c_str(), kOtherUser, kOtherUser), 0);
+                   },
+                   false, true},
+        UserBusRow{{"TheRuntimeFolderOfAnotherUser"},
+                   [](const std::string& run) {
+                     MakeSocketFile(run + "/bus");
+                     EXPECT_EQ(chown(run.c_str(), kOtherUser, kOtherUser), 0);
+                   },
+                   false, true}),
     quilltest::RowName());
 
 }  // namespace
