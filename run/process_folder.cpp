@@ -305,8 +305,7 @@ class FolderRun {
     auto pin = std::make_shared<PinnedFolder>(pinsOut_, std::move(fd));
     pin->number = ++pinsMade_;
     pin->relative = relative;
-    pin->path = tree.prefix() + relative;
-    if (pin->path.size() > 1 && pin->path.back() == '/') pin->path.pop_back();
+    pin->path = tree.FolderPath(relative);
     return pin;
   }
 
