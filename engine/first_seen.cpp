@@ -42,30 +42,6 @@ std::string EncodeRecord(const SaveDateRecord& r) {
   return out.Take();
 }
 
-// Up to count bytes from offset; fewer only at the end of the file.
-std::string ReadRange(int fd, std::uint64_t offset, std::size_t count) {
-  std::string bytes(count, '\0');
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = fs().PRead(fd, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0) ThrowPlatformError(errno);
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bytes.resize(done);
-  return bytes;
-}
-
-void WriteRange(int fd, std::uint64_t offset, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = fs().PWrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0) ThrowPlatformError(errno);
-    if (n == 0) ThrowPlatformError(EIO);
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 std::int64_t StoredLength(std::string_view sizeText) {
   std::int64_t stored = -1;
   auto [end, ec] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), stored);
@@ -149,7 +125,7 @@ std::optional<std::pair<std::string_view, FirstSeenStore::Known>> FirstSeenStore
     const bool inside = offset >= store_.windowStart_ && offset - store_.windowStart_ < store_.window_.size();
     if (!inside || want == kLongestRecord) {
       store_.windowStart_ = offset;
-      store_.window_ = ReadRange(fd_.get(), offset, static_cast<std::size_t>(std::min<std::uint64_t>(want, end_ - offset)));
+      store_.window_ = ReadAt(fd_.get(), offset, static_cast<std::size_t>(std::min<std::uint64_t>(want, end_ - offset)));
     }
     auto record = DecodeAt(std::string_view(store_.window_).substr(static_cast<std::size_t>(offset - store_.windowStart_)), offset);
     // A record cut off by the window's end is read again, whole.
@@ -160,7 +136,7 @@ std::optional<std::pair<std::string_view, FirstSeenStore::Known>> FirstSeenStore
 
 void FirstSeenStore::Pass::Rebuild() {
   const auto size = static_cast<std::size_t>(end_);
-  std::string bytes = ReadRange(fd_.get(), 0, size);
+  std::string bytes = ReadAt(fd_.get(), 0, size);
   if (bytes.size() != size) ThrowReadError();
   FirstSeenIndex& index = store_.index_;
   index.StartEmpty(size / 64 + expected_);  // a record of a typical path
@@ -283,7 +259,7 @@ std::optional<double> FirstSeenStore::Pass::FirstSeenDate(const std::string& pat
       if (offset >= end_) {
         pending_.replace(static_cast<std::size_t>(offset - end_), encoded.size(), encoded);
       } else {
-        WriteRange(fd_.get(), offset, encoded);
+        WriteAllAt(fd_.get(), encoded, offset);
         PatchWindow(store_.windowStart_, store_.window_, offset, encoded);
       }
       return now;
@@ -295,7 +271,7 @@ std::optional<double> FirstSeenStore::Pass::FirstSeenDate(const std::string& pat
       // two leaves the old record in charge, never a path without one.
       Flush();
       const std::string blank(key.size(), '\0');
-      WriteRange(fd_.get(), found.known->offset + 2, blank);
+      WriteAllAt(fd_.get(), blank, found.known->offset + 2);
       PatchWindow(store_.windowStart_, store_.window_, found.known->offset + 2, blank);
     }
     try {
@@ -358,7 +334,7 @@ void FirstSeenStore::Pass::Open() {
 void FirstSeenStore::Pass::Flush() {
   if (pending_.empty()) return;
   try {
-    WriteRange(fd_.get(), end_, pending_);
+    WriteAllAt(fd_.get(), pending_, end_);
   } catch (...) {
     // A record cut short would make the whole store unreadable: take it back.
     fs().Ftruncate(fd_.get(), static_cast<off_t>(end_));

@@ -49,23 +49,16 @@ std::uint64_t HashBytes(std::string_view bytes) {
   return Mix(h);
 }
 
-bool ReadExactly(int fd, char* into, std::size_t count, std::uint64_t offset) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = fs().PRead(fd, into + done, count - done, static_cast<off_t>(offset + done));
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+// Exactly count bytes from offset; a read error or a short file is an index not to trust.
+std::string ReadExactly(int fd, std::uint64_t offset, std::size_t count) {
+  std::string bytes;
+  try {
+    bytes = ReadAt(fd, offset, count);
+  } catch (const QuillError&) {
+    throw FirstSeenIndexDamaged{};
   }
-  return true;
-}
-void WriteExactly(int fd, std::string_view bytes, std::uint64_t offset) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = fs().PWrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0) ThrowPlatformError(errno);
-    if (n == 0) ThrowPlatformError(EIO);
-    done += static_cast<std::size_t>(n);
-  }
+  if (bytes.size() != count) throw FirstSeenIndexDamaged{};
+  return bytes;
 }
 
 void StoreU64(char* p, std::uint64_t v) {
@@ -138,15 +131,21 @@ bool FirstSeenIndex::Load(const FileIdentity& store, std::size_t lookUps) {
   } catch (const QuillError&) {
     return false;  // none yet, or not a file of ours to read: the store is indexed anew
   }
-  char header[kHeaderBytes];
+  std::string headerBytes;
+  try {
+    headerBytes = ReadExactly(fd_.get(), 0, kHeaderBytes);
+  } catch (const FirstSeenIndexDamaged&) {
+    return Reset(), false;
+  }
+  const char* header = headerBytes.data();
   struct stat st {};
-  if (!ReadExactly(fd_.get(), header, sizeof header, 0) || fs().Fstat(fd_.get(), &st) < 0) return Reset(), false;
+  if (fs().Fstat(fd_.get(), &st) < 0) return Reset(), false;
   const std::uint64_t slots = GetU64(header + 48);
   const std::uint64_t used = GetU64(header + 56);
   slotCount_ = static_cast<std::size_t>(slots);
   used_ = static_cast<std::size_t>(used);
   const bool sound = std::memcmp(header, kMagic, sizeof kMagic) == 0 && slots >= 1024 && (slots & (slots - 1)) == 0 &&
-                     used < slots && Header(store, true) == std::string(header, sizeof header) &&
+                     used < slots && Header(store, true) == headerBytes &&
                      static_cast<std::uint64_t>(st.st_size) == kHeaderBytes + slots * kSlotBytes;
   if (!sound) return Reset(), false;
   ready_ = true;
@@ -167,10 +166,9 @@ FirstSeenIndex::Slot FirstSeenIndex::SlotAt(std::size_t i) {
   // A probe goes on to the following slots: the group read starts at the one asked for.
   if (groupStart_ == SIZE_MAX || i < groupStart_ || i - groupStart_ >= kGroup) {
     const std::size_t count = std::min(kGroup, slotCount_ - i);
-    char bytes[kGroup * kSlotBytes];
     groupStart_ = SIZE_MAX;
-    if (!ReadExactly(fd_.get(), bytes, count * kSlotBytes, kHeaderBytes + i * kSlotBytes)) throw FirstSeenIndexDamaged{};
-    for (std::size_t k = 0; k < count; ++k) group_[k] = DecodeSlot(bytes + k * kSlotBytes);
+    const std::string bytes = ReadExactly(fd_.get(), kHeaderBytes + i * kSlotBytes, count * kSlotBytes);
+    for (std::size_t k = 0; k < count; ++k) group_[k] = DecodeSlot(bytes.data() + k * kSlotBytes);
     groupStart_ = i;
     groupCount_ = count;
   }
@@ -183,8 +181,7 @@ FirstSeenIndex::Slot FirstSeenIndex::SlotAt(std::size_t i) {
 
 void FirstSeenIndex::ReadAll() {
   if (whole_) return;
-  std::string bytes(slotCount_ * kSlotBytes, '\0');
-  if (!ReadExactly(fd_.get(), bytes.data(), bytes.size(), kHeaderBytes)) throw FirstSeenIndexDamaged{};
+  const std::string bytes = ReadExactly(fd_.get(), kHeaderBytes, slotCount_ * kSlotBytes);
   std::vector<Slot> all(slotCount_);
   for (std::size_t i = 0; i < slotCount_; ++i) all[i] = DecodeSlot(bytes.data() + i * kSlotBytes);
   // Slots changed before the whole table was read stay as they were changed.
@@ -235,7 +232,7 @@ void FirstSeenIndex::WriteWhole(const FileIdentity& store) {
   // A scratch file and a rename: a reader meets the old index or the new one, never half of one.
   const std::string scratch = path_ + ".tmp";
   Fd out = OpenProgramFile(scratch, O_RDWR | O_TRUNC, WhenMissing::Create);
-  WriteExactly(out.get(), bytes, 0);
+  WriteAllAt(out.get(), bytes, 0);
   if (fs().Rename(scratch.c_str(), path_.c_str()) < 0) {
     const int err = errno;
     fs().Unlink(scratch.c_str());
@@ -254,14 +251,14 @@ void FirstSeenIndex::Save(const FileIdentity& store) {
   if (fs().Fstat(out.get(), &a) < 0 || fs().Fstat(fd_.get(), &b) < 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino)
     return WriteWhole(store);
   // Marked as being changed first: a stop half-way leaves an index nobody trusts.
-  WriteExactly(out.get(), Header(store, false), 0);
+  WriteAllAt(out.get(), Header(store, false), 0);
   for (std::size_t i : dirty_) {
     const Slot s = SlotAt(i);
     char slot[kSlotBytes];
     EncodeSlot(slot, s.hash, s.offset);
-    WriteExactly(out.get(), std::string_view(slot, sizeof slot), kHeaderBytes + i * kSlotBytes);
+    WriteAllAt(out.get(), std::string_view(slot, sizeof slot), kHeaderBytes + i * kSlotBytes);
   }
-  WriteExactly(out.get(), Header(store, true), 0);
+  WriteAllAt(out.get(), Header(store, true), 0);
   dirty_.clear();
 }
 

@@ -166,6 +166,29 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
+std::string ReadAt(int fd, std::uint64_t offset, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = fs().PRead(fd, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0) ThrowPlatformError(errno);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+void WriteAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = fs().PWrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) ThrowPlatformError(errno);
+    if (n == 0) ThrowPlatformError(EIO);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 void ReplaceFileAtomically(const std::string& path, const std::string& scratchPath,
                            const std::string& bytes) {
   fs().Unlink(scratchPath.c_str());  // a leftover of an earlier failure; absence is fine

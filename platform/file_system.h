@@ -15,7 +15,9 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quill {
 
@@ -107,6 +109,9 @@ Fd OpenOrThrow(const std::string& path, int flags, mode_t mode = 0644);
 std::string ReadAll(int fd);                        // from the current position
 std::string ReadWholeFile(const std::string& path);  // raises when missing
 void WriteAll(int fd, const std::string& bytes);    // loops over short writes
+// Positioned: up to count bytes from offset, fewer only at the end of the file.
+std::string ReadAt(int fd, std::uint64_t offset, std::size_t count);
+void WriteAllAt(int fd, std::string_view bytes, std::uint64_t offset);  // loops over short writes
 
 // Replaces path by bytes atomically: writes scratchPath completely, fsyncs it,
 // renames it over path, fsyncs the directory. The scratch file is opened as a

@@ -286,19 +286,22 @@ TreeResult SafeTree::DeleteIn(int parentFd, const char* name) {
   return {};
 }
 
+std::string SafeTree::FolderPath(std::string_view relative) const {
+  std::string path = prefix_;
+  path.append(relative);
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 TreeResult SafeTree::AtParent(std::string_view path, const ParentStep& step) {
   if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
-  std::string parentPath = prefix_ + parentScratch_;
-  if (parentPath.size() > 1 && parentPath.back() == '/') parentPath.pop_back();
-  step(cursorFd(), parentPath, leafScratch_);
+  step(cursorFd(), FolderPath(parentScratch_), leafScratch_);
   return {};
 }
 
 TreeResult SafeTree::CheckRemovable(std::string_view path, Message& blocker) {
   blocker = Message();
   if (TreeResult r = Locate(path, parentScratch_, leafScratch_); !r.done()) return r;
-  std::string folder = prefix_ + parentScratch_;
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   struct statx parent {}, entry {};
   if (fs().Statx(cursorFd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &parent) < 0) return FromErrno(errno);
   if (fs().Statx(cursorFd(), leafScratch_.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &entry) < 0)
@@ -313,13 +316,14 @@ TreeResult SafeTree::CheckRemovable(std::string_view path, Message& blocker) {
   } else if (has(entry, STATX_ATTR_APPEND)) {
     blocker = Message(MessageId::EntryAppendOnly);
   } else if (has(parent, STATX_ATTR_IMMUTABLE)) {
-    blocker = Message(MessageId::FolderImmutable, folder);
+    blocker = Message(MessageId::FolderImmutable, FolderPath(parentScratch_));
   } else if (has(parent, STATX_ATTR_APPEND)) {
-    blocker = Message(MessageId::FolderAppendOnly, folder);
+    blocker = Message(MessageId::FolderAppendOnly, FolderPath(parentScratch_));
   } else if (fs().AccessAt(cursorFd(), ".", W_OK | X_OK, AT_EACCESS) < 0) {
-    blocker = errno == EROFS ? Message(MessageId::ReadOnlyFileSystem) : Message(MessageId::FolderNotWritable, folder);
+    blocker = errno == EROFS ? Message(MessageId::ReadOnlyFileSystem)
+                             : Message(MessageId::FolderNotWritable, FolderPath(parentScratch_));
   } else if ((parent.stx_mode & S_ISVTX) != 0 && user != 0 && entry.stx_uid != user && parent.stx_uid != user) {
-    blocker = Message(MessageId::StickyFolder, folder);
+    blocker = Message(MessageId::StickyFolder, FolderPath(parentScratch_));
   }
   return {};
 }

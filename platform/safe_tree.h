@@ -155,6 +155,9 @@ class SafeTree {
   TreeResult List(std::string_view path, FolderListing& out, const EntryIdentity* expected = nullptr);
   // The relative part of path, its dots resolved ("" for the folder itself).
   TreeResult Relative(std::string_view path, std::string& relative);
+  // The folder at a resolved relative part as the trash and the messages name
+  // it: prefix() with relative, no trailing "/" but for the root.
+  std::string FolderPath(std::string_view relative) const;
 
   // The entry at path handed, instead of deleted, to a step of the caller's
   // (the move to the trash): step gets the descriptor of the entry's parent

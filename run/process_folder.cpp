@@ -250,8 +250,13 @@ class FolderRun {
     e.folder.reset();
     e.removal = TreeResult();
     e.moved = TrashOutcome();
-    // Each entry's path is made when its turn comes: the list holds folders and names only.
-    e.path = stage_.files.Path(index);
+    // Each entry's path is made when its turn comes: the list holds folders and
+    // names only. The entries of one folder come together, so its path is made once.
+    if (const ResultList::FolderIndex folder = stage_.files.FolderOf(index); !pathFolder_ || *pathFolder_ != folder) {
+      pathFolderText_ = stage_.files.FolderPath(folder);
+      pathFolder_ = folder;
+    }
+    e.path.assign(pathFolderText_).append(stage_.files.NameOf(index));
     const std::string& path = e.path;
     // No entry has a NUL in its name: the system calls would see only the
     // part before it, and the guard would judge a name that is not deleted.
@@ -300,8 +305,7 @@ class FolderRun {
     auto pin = std::make_shared<PinnedFolder>(pinsOut_, std::move(fd));
     pin->number = ++pinsMade_;
     pin->relative = relative;
-    pin->path = tree.prefix() + relative;
-    if (pin->path.size() > 1 && pin->path.back() == '/') pin->path.pop_back();
+    pin->path = tree.FolderPath(relative);
     return pin;
   }
 
@@ -551,6 +555,8 @@ class FolderRun {
   std::uint64_t pinsMade_ = 0;
   std::uint64_t clearPin_ = 0;  // the pin of a folder with no entry out above it
   std::string folderScratch_;
+  std::optional<ResultList::FolderIndex> pathFolder_;  // the result list's folder of the entry last prepared
+  std::string pathFolderText_;                         // and its path
   SubfolderRecord subfolder_;
 };
 
